@@ -1,0 +1,103 @@
+#include "LaunchOptions.h"
+
+#include <charconv>
+
+namespace desktop {
+
+namespace {
+
+bool parseCount(const std::string& text, int& out) {
+    int value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value < 0) return false;
+    out = value;
+    return true;
+}
+
+}  // namespace
+
+ParsedOptions parseLaunchOptions(const std::vector<std::string>& args) {
+    ParsedOptions result;
+    LaunchOptions& o = result.options;
+    auto fail = [&](std::string message) {
+        result.error = std::move(message);
+        return result;
+    };
+
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        // Flags that take a value accept both "--flag VALUE" and "--flag=VALUE".
+        std::string name = arg;
+        std::string value;
+        bool hasInlineValue = false;
+        if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+            hasInlineValue = true;
+        }
+        auto takeValue = [&]() -> bool {
+            if (hasInlineValue) return true;
+            if (i + 1 >= args.size()) return false;
+            value = args[++i];
+            return true;
+        };
+        auto needsValue = [&](std::string& field) -> bool {
+            if (!takeValue() || value.empty()) return false;
+            field = value;
+            return true;
+        };
+
+        if (name == "--headless" && !hasInlineValue) {
+            o.headless = true;
+        } else if (name == "--verbose" && !hasInlineValue) {
+            o.verbose = true;
+        } else if ((name == "--help" || name == "-h") && !hasInlineValue) {
+            o.help = true;
+        } else if (name == "--version" && !hasInlineValue) {
+            o.version = true;
+        } else if (name == "--frames") {
+            if (!takeValue()) return fail("--frames needs a number of frames");
+            if (!parseCount(value, o.frames)) return fail("--frames: not a number of frames: '" + value + "'");
+        } else if (name == "--lang") {
+            if (!takeValue()) return fail("--lang needs ja or en");
+            if (value != "ja" && value != "en") return fail("--lang: expected ja or en, not '" + value + "'");
+            o.language = value;
+        } else if (name == "--screenshot") {
+            if (!needsValue(o.screenshot)) return fail("--screenshot needs a file name");
+        } else if (name == "--data-dir") {
+            if (!needsValue(o.dataDir)) return fail("--data-dir needs a directory");
+        } else if (name == "--assets") {
+            if (!needsValue(o.assetsDir)) return fail("--assets needs a directory");
+        } else if (name == "--script") {
+            if (!needsValue(o.script)) return fail("--script needs a file name (or - for standard input)");
+        } else if (name == "--deal") {
+            if (!needsValue(o.deal)) return fail("--deal needs a deal file");
+        } else if (name == "--record") {
+            if (!needsValue(o.record)) return fail("--record needs a file name");
+        } else {
+            return fail("unknown option '" + arg + "' (see --help)");
+        }
+    }
+    return result;
+}
+
+std::string usageText() {
+    return "Usage: tavolin8 [OPTIONS]\n"
+           "Pyramid solitaire: remove Kings and pairs of open cards that add up to 13.\n"
+           "\n"
+           "  --headless          run without a window (software renderer, 1/60 s per frame)\n"
+           "  --frames N          run N frames, then quit\n"
+           "  --screenshot FILE   save the last frame as a 640 x 960 PNG\n"
+           "  --data-dir DIR      keep settings, saved game and best times in DIR\n"
+           "                      (default: $XDG_DATA_HOME/tavolin8 or ~/.local/share/tavolin8)\n"
+           "  --assets DIR        read the game's images, sounds and fonts from DIR\n"
+           "  --lang ja|en        texts in Japanese or English (default: the system language)\n"
+           "  --script FILE       run an automation script (- reads standard input); see docs/automation.md\n"
+           "  --deal FILE         start the first game with the deal in FILE\n"
+           "  --record FILE       write every input as a script that replays the game\n"
+           "  --verbose           write diagnostic lines to stderr\n"
+           "  --help              show this text\n"
+           "  --version           show the version\n";
+}
+
+}  // namespace desktop

@@ -1,0 +1,32 @@
+// The launcher's command line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace desktop {
+
+struct LaunchOptions {
+    bool headless = false;   // no window: software renderer, manual 1/60 s clock
+    int frames = -1;         // run this many frames, then quit (-1: until the game ends)
+    std::string screenshot;  // PNG of the last frame, 640 x 960
+    std::string dataDir;     // writable directory instead of $XDG_DATA_HOME/tavolin8
+    std::string assetsDir;   // assets root instead of the built or installed one
+    std::string language;    // "ja" or "en"; empty: the device language
+    bool verbose = false;
+    std::string script;      // automation script ("-" = standard input)
+    std::string deal;        // deal file for the first game
+    std::string record;      // write the received input as a replayable script
+    bool help = false;
+    bool version = false;
+};
+
+struct ParsedOptions {
+    LaunchOptions options;
+    std::string error;  // empty when the command line is valid
+};
+
+ParsedOptions parseLaunchOptions(const std::vector<std::string>& args);
+std::string usageText();
+
+}  // namespace desktop
