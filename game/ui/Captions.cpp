@@ -1,0 +1,81 @@
+#include "ui/Captions.h"
+
+#include <array>
+#include <cstddef>
+
+namespace {
+
+// Spacing is part of the caption ("時間: " is followed by the clock, "  OK  " pads the button).
+constexpr std::array kCaptions{
+    CaptionText{Caption::TIME_LABEL, "時間: ", "Time: "},
+    CaptionText{Caption::CLEAR_TIME_LABEL, "時間 ", "Time "},
+    CaptionText{Caption::NO_MORE_MOVES, "手詰まり", "No more moves!"},
+    CaptionText{Caption::RETRY, "リトライ", "Retry"},
+    CaptionText{Caption::NEW_GAME, "新しいゲーム", "New Game"},
+    CaptionText{Caption::MENU_UNDO, "アンドゥ", "Undo"},
+    CaptionText{Caption::MENU_HINT, "ヒント", "Hint"},
+    CaptionText{Caption::MENU_NEW, "New", "New"},
+    CaptionText{Caption::MENU_THEMES, "テーマ", "Themes"},
+    CaptionText{Caption::SETTINGS, "設定", "Settings"},
+    CaptionText{Caption::DISPLAY_TIME, "時間を表示", "Display time"},
+    CaptionText{Caption::SOUND, "音", "Sound"},
+    CaptionText{Caption::ENABLE, "有効", "Enable"},
+    CaptionText{Caption::VOLUME, "音量", "Volume"},
+    CaptionText{Caption::ANIMATION, "アニメーション", "Animation"},
+    CaptionText{Caption::CARD_FLIP, "カードめくり", "Card flip"},
+    CaptionText{Caption::DURATION, "時間", "Duration"},
+    CaptionText{Caption::PRIVACY_POLICY, "プライバシー・ポリシー", "Privacy Policy"},
+    CaptionText{Caption::LICENSES, "Open Source Licenses", "Open Source Licenses"},
+    CaptionText{Caption::STATISTICS, "統計", "Statistics"},
+    CaptionText{Caption::SHARE, "共有", "Share"},
+    CaptionText{Caption::CLOSE, "閉じる", "Close"},
+    CaptionText{Caption::CARD_BACK, "カードの背景", "Card Back"},
+    CaptionText{Caption::BACKGROUND, "背景", "Background"},
+    CaptionText{Caption::CARD_SIZE, "カードサイズ", "Card size"},
+    CaptionText{Caption::SLIDER_WIDTH, "Width", "Width"},
+    CaptionText{Caption::SLIDER_HEIGHT, "height", "height"},
+    CaptionText{Caption::EFFECT, "エフェクト", "Effect"},
+    CaptionText{Caption::CARD_FACE, "カード前面", "Card Face"},
+    CaptionText{Caption::SAVING_IMAGE, "保存中", "Saving image"},
+    CaptionText{Caption::IMAGE_SAVED, "画像を保存しました。", "Image saved"},
+    CaptionText{Caption::IMAGE_SAVE_FAILED, "画像の保存に失敗しました。", "Failed to save the image."},
+    CaptionText{Caption::CARD_BACK_SAVE_FAILED, "画像の保存に失敗しました。",
+                "Failed to save the card back image."},
+    CaptionText{Caption::CARD_BACK_SAVE_FAILED_OUT_OF_MEMORY, "画像の保存に失敗しました。\nOut of memory",
+                "Failed to save the card back image.\nOut of memory"},
+    CaptionText{Caption::RANK_1, "1位", "1st"},
+    CaptionText{Caption::RANK_2, "2位", "2nd"},
+    CaptionText{Caption::RANK_3, "3位", "3rd"},
+    CaptionText{Caption::RANK_4, "4位", "4th"},
+    CaptionText{Caption::RANK_5, "5位", "5th"},
+    CaptionText{Caption::RANK_UNSUPPORTED, "Not supported num", "Not supported num"},
+    CaptionText{Caption::TOTAL_GAMES, "ゲーム数", "Total"},
+    CaptionText{Caption::GAMES_WON, "クリア数", "Win"},
+    CaptionText{Caption::RESET, "リセット", "Reset"},
+    CaptionText{Caption::RESET_STATISTICS, "統計をクリアします。", "Reset statistics?"},
+    CaptionText{Caption::NO_TIME, "--:--", "--:--"},
+    CaptionText{Caption::CANCEL, "キャンセル", "Cancel"},
+    CaptionText{Caption::OK, "  OK  ", "  OK  "},
+};
+
+// The table is indexed by the enumeration; a caption added out of order fails to compile.
+constexpr bool inEnumOrder() {
+    for (std::size_t i = 0; i < kCaptions.size(); ++i)
+        if (static_cast<std::size_t>(kCaptions[i].id) != i) return false;
+    return static_cast<std::size_t>(Caption::OK) + 1 == kCaptions.size();
+}
+static_assert(inEnumOrder(), "kCaptions must list every Caption in enumeration order");
+
+}  // namespace
+
+const char* caption(Caption id, bool japanese) {
+    const auto i = static_cast<std::size_t>(id);
+    if (i >= kCaptions.size()) return "";
+    return japanese ? kCaptions[i].japanese : kCaptions[i].english;
+}
+
+std::span<const CaptionText> allCaptions() { return kCaptions; }
+
+const char* formattedCharacters() {
+    return " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~";
+}

@@ -1,0 +1,81 @@
+// Every text the program shows, in Japanese and English, in one table. Code asks for a caption by
+// its id; the font subset is made from allCaptions(), so a caption that is not in the table would
+// show missing glyphs. Captions.cpp depends on nothing else so that tools can compile it alone.
+#pragma once
+
+#include <span>
+
+enum class Caption {
+    // Top bar and clear display
+    TIME_LABEL,          // "時間: " / "Time: " (top bar, before the clock)
+    CLEAR_TIME_LABEL,    // "時間 " / "Time " (clear display, before the time)
+    // Dead end and new-game choice
+    NO_MORE_MOVES,
+    RETRY,
+    NEW_GAME,
+    // Menu bar
+    MENU_UNDO,
+    MENU_HINT,
+    MENU_NEW,
+    MENU_THEMES,
+    SETTINGS,            // menu bar button and settings dialog header
+    // Settings dialog
+    DISPLAY_TIME,
+    SOUND,
+    ENABLE,
+    VOLUME,
+    ANIMATION,
+    CARD_FLIP,
+    DURATION,
+    PRIVACY_POLICY,
+    LICENSES,
+    STATISTICS,
+    SHARE,
+    CLOSE,               // settings, theme and statistics dialogs
+    // Theme dialog
+    CARD_BACK,
+    BACKGROUND,
+    CARD_SIZE,
+    SLIDER_WIDTH,
+    SLIDER_HEIGHT,
+    EFFECT,
+    CARD_FACE,
+    // Photo card back composer
+    SAVING_IMAGE,
+    IMAGE_SAVED,
+    IMAGE_SAVE_FAILED,
+    // Save-error notice
+    CARD_BACK_SAVE_FAILED,
+    CARD_BACK_SAVE_FAILED_OUT_OF_MEMORY,
+    // Statistics dialog and best times
+    RANK_1,
+    RANK_2,
+    RANK_3,
+    RANK_4,
+    RANK_5,
+    RANK_UNSUPPORTED,
+    TOTAL_GAMES,
+    GAMES_WON,
+    RESET,
+    RESET_STATISTICS,
+    NO_TIME,             // "--:--", a best-time place not yet taken
+    // Message dialogs
+    CANCEL,
+    OK,
+};
+
+struct CaptionText {
+    Caption id;
+    const char* japanese;  // UTF-8
+    const char* english;
+};
+
+// The caption in Japanese when `japanese`, else in English. Never null.
+const char* caption(Caption id, bool japanese);
+
+// Every caption, in the order of the enumeration.
+std::span<const CaptionText> allCaptions();
+
+// Characters the program formats at run time besides the captions (the clock, counters and
+// best-time lines): every printable ASCII character.
+const char* formattedCharacters();
