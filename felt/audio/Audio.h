@@ -1,0 +1,61 @@
+// Sound effects: short clips decoded once into memory and mixed on free channels.
+//
+// One shared instance, used from the game thread only. The audio device is opened on the first call
+// that needs it; when there is none (CI, a headless machine, a driver that fails to open) every call
+// is a silent no-op that neither fails nor blocks, and play() answers kInvalidId. end() closes the
+// device and forgets every clip; the next call opens it again.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace felt {
+
+class Audio {
+public:
+    static constexpr int kInvalidId = -1;
+
+    static Audio& shared();
+
+    // Decodes the clip now so that its first play does not stall a frame. A missing or undecodable
+    // file is not remembered: a later play tries again and stays silent if it still fails.
+    void preload(const std::string& file);
+    // Forgets a clip, stopping the channels that play it.
+    void unload(const std::string& file);
+
+    // Plays a clip once, or until stopped when `loop`. `volume` (0..1) is multiplied by the effects
+    // volume. Answers an id for stop(), or kInvalidId when nothing plays (no device, bad file, no free
+    // channel). Ids are never reused, so stopping a finished sound never touches a newer one.
+    int play(const std::string& file, bool loop = false, float volume = 1.0f);
+    void stop(int id);
+    void stopAll();
+    // True while the sound `id` plays (paused counts as playing).
+    bool isPlaying(int id) const;
+
+    // Pause and resume every playing sound (the app going to the background and coming back).
+    void pauseAll();
+    void resumeAll();
+
+    // Stops everything, releases every clip and closes the device.
+    void end();
+
+    // Master volume of all effects, 0..1 (default 1); applies to the sounds playing now as well.
+    float getEffectsVolume() const { return effectsVolume_; }
+    void setEffectsVolume(float volume);
+
+    // True once a device is open (false without one); mostly for tests and diagnostics.
+    bool isDeviceOpen() const;
+
+    ~Audio();
+
+private:
+    Audio();
+    struct Device;
+    bool ensureDevice();
+
+    std::unique_ptr<Device> device_;
+    bool deviceFailed_ = false;  // opening failed: stay silent until end() allows another attempt
+    float effectsVolume_ = 1.0f;
+};
+
+}  // namespace felt
