@@ -1,0 +1,24 @@
+// What a listener's callback receives besides the touch or key: the node the listener belongs to.
+#pragma once
+
+namespace felt {
+
+class Node;
+
+class Event {
+public:
+    enum class Type { TOUCH, KEYBOARD };
+
+    explicit Event(Type type) : type_(type) {}
+
+    Type getType() const { return type_; }
+    // The node of the listener being called (null for a fixed-priority listener).
+    Node* getCurrentTarget() const { return currentTarget_; }
+    void setCurrentTarget(Node* node) { currentTarget_ = node; }
+
+private:
+    Type type_;
+    Node* currentTarget_ = nullptr;
+};
+
+}  // namespace felt

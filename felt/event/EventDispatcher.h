@@ -1,0 +1,76 @@
+// Delivers touches and keys to listeners; one per director.
+//
+// Order: fixed priorities below 0 (lowest first), then the node listeners from the node drawn on
+// top down (the visit order of the scene reversed: z-order, insertion order, children over their
+// parent), then fixed priorities of 0 and above (lowest first). A node listener hears nothing while
+// its node is not running, is hidden (itself or an ancestor) or its listeners are paused.
+//
+// Registration changes made during a dispatch are deferred: a listener added then first hears the
+// next event; a removed one hears nothing more at once and is released after the dispatch.
+#pragma once
+
+#include "felt/event/KeyCode.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace felt {
+
+class Event;
+class EventListener;
+class Node;
+class Touch;
+
+class EventDispatcher {
+public:
+    EventDispatcher() = default;
+    EventDispatcher(const EventDispatcher&) = delete;
+    EventDispatcher& operator=(const EventDispatcher&) = delete;
+    ~EventDispatcher();
+
+    // Registers `listener` for `node` (retains the listener, not the node). A listener that is
+    // already registered is left as it is.
+    void addListener(EventListener* listener, Node* node);
+    void addListener(EventListener* listener, int fixedPriority);
+    void removeListener(EventListener* listener);
+    // Removes the listeners of `node` (and of its descendants when `recursive`).
+    void removeListenersForTarget(Node* node, bool recursive = false);
+    void removeAllListeners();
+    // A paused node's listeners stay registered but hear nothing until resumed.
+    void pauseTarget(Node* node, bool recursive = false);
+    void resumeTarget(Node* node, bool recursive = false);
+    bool isRegistered(const EventListener* listener) const;
+
+    void dispatchTouchBegan(Touch* touch);
+    void dispatchTouchMoved(Touch* touch);
+    void dispatchTouchEnded(Touch* touch);
+    void dispatchTouchCancelled(Touch* touch);
+    void dispatchKey(KeyCode code, bool pressed);
+
+private:
+    struct Record {
+        EventListener* listener;  // retained
+        Node* node;               // null for fixed priority
+        int fixedPriority;
+        std::uint64_t serial;     // registration order
+        bool paused = false;
+        bool removed = false;
+        std::vector<int> claimedTouches;  // ids of the touches this listener claimed
+    };
+
+    enum class Phase { BEGAN, MOVED, ENDED, CANCELLED };
+
+    void add(EventListener* listener, Node* node, int fixedPriority);
+    void dispatchTouch(Touch* touch, Phase phase);
+    std::vector<std::size_t> orderedRecords(int kind);
+    bool canHear(const Record& record) const;
+    void forEachRecordOf(Node* node, bool recursive, void (*apply)(Record&));
+    void compact();
+
+    std::vector<Record> records_;
+    std::vector<Record> pending_;  // added during a dispatch
+    std::uint64_t nextSerial_ = 0;
+    int dispatching_ = 0;
+};
+
+}  // namespace felt

@@ -1,0 +1,70 @@
+// Listeners: callbacks registered with the EventDispatcher, either for a node (scene-graph
+// priority: the node drawn on top hears first) or with a fixed priority. The dispatcher retains a
+// listener while it is registered; the listener does not retain its node (a node's listeners are
+// removed when the node is cleaned up).
+#pragma once
+
+#include "felt/base/Ref.h"
+#include "felt/event/KeyCode.h"
+
+#include <functional>
+
+namespace felt {
+
+class Event;
+class Touch;
+
+class EventListener : public Ref {
+public:
+    enum class Kind { TOUCH, KEYBOARD };
+
+    Kind getKind() const { return kind_; }
+    // A disabled listener stays registered but hears nothing.
+    void setEnabled(bool enabled) { enabled_ = enabled; }
+    bool isEnabled() const { return enabled_; }
+
+protected:
+    explicit EventListener(Kind kind) : kind_(kind) {}
+
+private:
+    Kind kind_;
+    bool enabled_ = true;
+};
+
+// One-by-one touch listener. A listener claims a touch by answering true from onTouchBegan; it then
+// hears that touch's moved, ended and cancelled (and only listeners that claimed it do). With
+// swallowing on, a claimed touch is not offered to the listeners below.
+class TouchListener : public EventListener {
+public:
+    static TouchListener* create();
+    bool init() { return true; }
+
+    void setSwallowTouches(bool swallow) { swallow_ = swallow; }
+    bool isSwallowTouches() const { return swallow_; }
+
+    std::function<bool(Touch*, Event*)> onTouchBegan;
+    std::function<void(Touch*, Event*)> onTouchMoved;
+    std::function<void(Touch*, Event*)> onTouchEnded;
+    std::function<void(Touch*, Event*)> onTouchCancelled;
+
+protected:
+    TouchListener() : EventListener(Kind::TOUCH) {}
+
+private:
+    bool swallow_ = false;
+};
+
+// Keyboard listener: every registered key listener hears every key.
+class KeyListener : public EventListener {
+public:
+    static KeyListener* create();
+    bool init() { return true; }
+
+    std::function<void(KeyCode, Event*)> onKeyPressed;
+    std::function<void(KeyCode, Event*)> onKeyReleased;
+
+protected:
+    KeyListener() : EventListener(Kind::KEYBOARD) {}
+};
+
+}  // namespace felt

@@ -1,0 +1,34 @@
+// Keys the game can react to. Escape on the desktop and the phone's back key are both BACK.
+#pragma once
+
+namespace felt {
+
+enum class KeyCode {
+    UNKNOWN,
+    BACK,
+    MENU,
+    ENTER,
+    SPACE,
+    TAB,
+    BACKSPACE,
+    DELETE,
+    UP,
+    DOWN,
+    LEFT,
+    RIGHT,
+    HOME,
+    END,
+    PAGE_UP,
+    PAGE_DOWN,
+    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    NUM_0, NUM_1, NUM_2, NUM_3, NUM_4, NUM_5, NUM_6, NUM_7, NUM_8, NUM_9,
+    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+};
+
+// A stable lower-case name ("back", "enter", "a", "f1", "0"), for logs and scripts; "unknown" for
+// UNKNOWN.
+const char* keyCodeName(KeyCode code);
+// The key of a name given by keyCodeName (case-insensitive); UNKNOWN for anything else.
+KeyCode keyCodeFromName(const char* name);
+
+}  // namespace felt
