@@ -1,6 +1,8 @@
 #include "felt/base/Variant.h"
 
+#include <cfloat>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 
 namespace felt {
@@ -74,8 +76,12 @@ std::string Variant::asString() const {
     switch (type_) {
         case Type::INTEGER: return std::to_string(int_);
         case Type::FLOAT: {
+            // A value made from a float prints as that float ("0.07", not "0.07000000029802322").
             char buf[64];
-            auto r = std::to_chars(buf, buf + sizeof buf, float_);
+            const bool exactFloat = std::isfinite(float_) && std::fabs(float_) <= FLT_MAX &&
+                                    static_cast<double>(static_cast<float>(float_)) == float_;
+            auto r = exactFloat ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(float_))
+                                : std::to_chars(buf, buf + sizeof buf, float_);
             return std::string(buf, r.ptr);
         }
         case Type::BOOLEAN: return bool_ ? "true" : "false";

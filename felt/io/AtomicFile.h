@@ -1,0 +1,21 @@
+// Crash-safe replacement of a whole file. The bytes go to a temporary file in the target's directory
+// (a unique name, so concurrent writers never share one), are flushed with fsync and renamed over the
+// target, and the directory is fsynced: after a kill or power loss at any instant the target holds the
+// old or the new content, never a torn mix.
+//
+// Safe to call from any thread: it keeps no state between calls.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace felt {
+
+// Answers true when `path` now holds `bytes` durably. On any failure before the rename the temporary
+// file is removed, the old file is left untouched and the answer is false.
+bool writeFileAtomically(const std::string& path, std::string_view bytes);
+
+// Makes a rename or removal of `path` durable by syncing its directory; answers success.
+bool syncDirectoryOf(const std::string& path);
+
+}  // namespace felt

@@ -1,0 +1,118 @@
+#include "felt/io/KeyValueStore.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "felt/io/AtomicFile.h"
+#include "felt/io/FileService.h"
+#include "felt/io/Plist.h"
+
+namespace felt {
+
+namespace {
+constexpr const char* kFileName = "settings.plist";
+}
+
+KeyValueStore& KeyValueStore::shared() {
+    static KeyValueStore instance;
+    return instance;
+}
+
+KeyValueStore::KeyValueStore() : followsWritablePath_(true) {}
+
+KeyValueStore::KeyValueStore(std::string filePath)
+    : followsWritablePath_(false), filePath_(std::move(filePath)) {}
+
+const std::string& KeyValueStore::getFilePath() {
+    ensureLoaded();
+    return filePath_;
+}
+
+void KeyValueStore::reload() {
+    loaded_ = false;
+    values_.clear();
+}
+
+void KeyValueStore::ensureLoaded() {
+    if (followsWritablePath_) {
+        // Cheap once the directory is prepared; a changed directory means another store file.
+        std::string path = FileService::shared().getWritablePath() + kFileName;
+        if (path != filePath_) {
+            filePath_ = std::move(path);
+            loaded_ = false;
+        }
+    }
+    if (loaded_) return;
+    loaded_ = true;
+    inSync_ = true;
+    values_.clear();
+    std::optional<std::string> bytes = FileService::readBytes(filePath_, plist::kMaxDocumentBytes);
+    if (!bytes) return;  // never written (or unreadable: the next write replaces it)
+    if (plist::parse(*bytes, values_)) return;
+    // Damaged: keep a copy for whoever wants to look, and the readable part as the store.
+    const std::string aside = filePath_ + ".damaged";
+    std::fprintf(stderr, "tavolin8: %s is damaged; kept as %s, settings not in it are reset\n",
+                 filePath_.c_str(), aside.c_str());
+    if (writeFileAtomically(aside, *bytes) && !values_.empty()) save();
+}
+
+bool KeyValueStore::hasKey(const std::string& key) {
+    ensureLoaded();
+    return values_.find(key) != values_.end();
+}
+
+bool KeyValueStore::getBool(const std::string& key, bool def) {
+    ensureLoaded();
+    const auto it = values_.find(key);
+    return it == values_.end() ? def : it->second.asBool();
+}
+
+int KeyValueStore::getInt(const std::string& key, int def) {
+    ensureLoaded();
+    const auto it = values_.find(key);
+    return it == values_.end() ? def : it->second.asInt();
+}
+
+float KeyValueStore::getFloat(const std::string& key, float def) {
+    ensureLoaded();
+    const auto it = values_.find(key);
+    return it == values_.end() ? def : it->second.asFloat();
+}
+
+std::string KeyValueStore::getString(const std::string& key, const std::string& def) {
+    ensureLoaded();
+    const auto it = values_.find(key);
+    return it == values_.end() ? def : it->second.asString();
+}
+
+bool KeyValueStore::setBool(const std::string& key, bool value) { return put(key, Variant(value)); }
+bool KeyValueStore::setInt(const std::string& key, int value) { return put(key, Variant(value)); }
+bool KeyValueStore::setFloat(const std::string& key, float value) { return put(key, Variant(value)); }
+bool KeyValueStore::setString(const std::string& key, const std::string& value) {
+    return put(key, Variant(value));
+}
+
+bool KeyValueStore::remove(const std::string& key) {
+    ensureLoaded();
+    if (values_.erase(key) == 0 && inSync_) return true;
+    return save();
+}
+
+bool KeyValueStore::put(const std::string& key, Variant value) {
+    ensureLoaded();
+    auto it = values_.find(key);
+    if (it != values_.end()) {
+        if (it->second == value && inSync_) return true;  // a slider dragged in place writes nothing
+        it->second = std::move(value);
+    } else {
+        values_.emplace(key, std::move(value));
+    }
+    return save();
+}
+
+bool KeyValueStore::save() {
+    inSync_ = writeFileAtomically(filePath_, plist::write(values_));
+    return inSync_;
+}
+
+}  // namespace felt

@@ -1,0 +1,444 @@
+#include "felt/io/Plist.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "felt/io/FileService.h"
+
+namespace felt::plist {
+
+namespace {
+
+constexpr unsigned kParseOptions =
+    pugi::parse_cdata | pugi::parse_escapes | pugi::parse_eol | pugi::parse_ws_pcdata_single;
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+// Length of the well-formed UTF-8 sequence at s[i], or 0 (overlong forms, surrogates and code points
+// above U+10FFFF are not well-formed).
+std::size_t utf8SequenceLength(std::string_view s, std::size_t i, char32_t& cp) {
+    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = at(i);
+    if (c < 0x80) {
+        cp = c;
+        return 1;
+    }
+    std::size_t len;
+    char32_t min;
+    if (c >= 0xC2 && c <= 0xDF) {
+        len = 2, cp = c & 0x1F, min = 0x80;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        len = 3, cp = c & 0x0F, min = 0x800;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        len = 4, cp = c & 0x07, min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (i + len > s.size()) return 0;
+    for (std::size_t k = 1; k < len; ++k) {
+        if ((at(i + k) & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (at(i + k) & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return len;
+}
+
+bool isValidUtf8(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        if (static_cast<unsigned char>(s[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        char32_t cp;
+        const std::size_t n = utf8SequenceLength(s, i, cp);
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}
+
+std::string_view trim(std::string_view s) {
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+std::string_view withoutPlus(std::string_view s) {
+    if (s.size() > 1 && s[0] == '+' && s[1] != '-') s.remove_prefix(1);
+    return s;
+}
+
+bool parseInteger(std::string_view text, int& out) {
+    text = withoutPlus(trim(text));
+    if (text.empty()) return false;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), out);
+    return r.ec == std::errc() && r.ptr == text.data() + text.size();
+}
+
+// A real is read as the float it spells when the text is that float's shortest form (which is how
+// the writer spells every value that is exactly a float), else as a double. So a Variant made from a
+// float, like a game clock of 125.4f, reads back bit for bit.
+bool parseReal(std::string_view text, double& out) {
+    text = withoutPlus(trim(text));
+    if (text.empty()) return false;
+    const char* end = text.data() + text.size();
+    double d;
+    const auto rd = std::from_chars(text.data(), end, d);
+    if (rd.ec != std::errc() || rd.ptr != end) return false;
+    float f;
+    const auto rf = std::from_chars(text.data(), end, f);
+    if (rf.ec == std::errc() && rf.ptr == end) {
+        char buf[64];
+        const auto w = std::to_chars(buf, buf + sizeof buf, f);
+        if (std::string_view(buf, w.ptr - buf) == text) {
+            out = f;
+            return true;
+        }
+    }
+    out = d;
+    return true;
+}
+
+bool isExactFloat(double v) {
+    if (std::isinf(v)) return true;
+    if (!(std::fabs(v) <= std::numeric_limits<float>::max())) return false;  // also NaN
+    return static_cast<double>(static_cast<float>(v)) == v;
+}
+
+void appendReal(std::string& out, double v) {
+    char buf[64];
+    if (isExactFloat(v)) {
+        const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<float>(v));
+        out.append(buf, r.ptr);
+        return;
+    }
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    const std::string_view shortest(buf, r.ptr - buf);
+    double back;
+    if (!std::isnan(v) && parseReal(shortest, back) && back != v) {
+        // The shortest text also spells a float, which the reader would prefer: give all 17 digits.
+        const auto full = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 16);
+        out.append(buf, full.ptr);
+        return;
+    }
+    out.append(shortest);
+}
+
+void appendEscaped(std::string& out, std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x80) {
+            char32_t cp;
+            const std::size_t n = utf8SequenceLength(s, i, cp);
+            if (n == 0 || cp == 0xFFFE || cp == 0xFFFF) {
+                out.append(kReplacement);
+                i += n == 0 ? 1 : n;
+            } else {
+                out.append(s.substr(i, n));
+                i += n;
+            }
+            continue;
+        }
+        switch (c) {
+            case '&': out.append("&amp;"); break;
+            case '<': out.append("&lt;"); break;
+            case '>': out.append("&gt;"); break;
+            case '\r': out.append("&#13;"); break;  // a raw CR would be read as a line end
+            case '\t':
+            case '\n': out.push_back(static_cast<char>(c)); break;
+            default:
+                if (c < 0x20) {
+                    out.append(kReplacement);  // XML 1.0 cannot hold other control characters
+                } else {
+                    out.push_back(static_cast<char>(c));
+                }
+        }
+        ++i;
+    }
+}
+
+class Reader {
+public:
+    bool complete = true;
+
+    void readDict(pugi::xml_node node, int depth, VariantMap& out) {
+        out.reserve(countElements(node) / 2);
+        std::string key;
+        enum class Pending { NONE, KEY, BAD_KEY } pending = Pending::NONE;
+        for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+            if (child.type() != pugi::node_element) {
+                noteStrayText(child);
+                continue;
+            }
+            if (std::strcmp(child.name(), "key") == 0) {
+                if (pending != Pending::NONE) complete = false;  // the previous key had no value
+                pending = readText(child, key) ? Pending::KEY : Pending::BAD_KEY;
+                if (pending == Pending::BAD_KEY) complete = false;
+                continue;
+            }
+            if (pending == Pending::NONE) {
+                complete = false;  // a value without a key
+                continue;
+            }
+            if (pending == Pending::KEY) {
+                Variant value;
+                if (readValue(child, depth, value)) {
+                    out.insert_or_assign(std::move(key), std::move(value));
+                } else {
+                    complete = false;
+                }
+            }
+            pending = Pending::NONE;
+        }
+        if (pending != Pending::NONE) complete = false;
+    }
+
+    void readArray(pugi::xml_node node, int depth, VariantList& out) {
+        out.reserve(countElements(node));
+        for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+            if (child.type() != pugi::node_element) {
+                noteStrayText(child);
+                continue;
+            }
+            out.emplace_back();
+            if (!readValue(child, depth, out.back())) complete = false;
+        }
+    }
+
+private:
+    static std::size_t countElements(pugi::xml_node node) {
+        std::size_t n = 0;
+        for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+            n += child.type() == pugi::node_element;
+        }
+        return n;
+    }
+
+    void noteStrayText(pugi::xml_node node) {
+        if (!trim(node.value()).empty()) complete = false;
+    }
+
+    // The character data of a text-only element, which must be UTF-8.
+    static bool readText(pugi::xml_node node, std::string& out) {
+        out.clear();
+        for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+            const auto type = child.type();
+            if (type == pugi::node_pcdata || type == pugi::node_cdata) {
+                out.append(child.value());
+            } else if (type == pugi::node_element) {
+                return false;
+            }
+        }
+        return isValidUtf8(out);
+    }
+
+    // The text of a number element without copying, when it is one piece.
+    static bool numberText(pugi::xml_node node, std::string& scratch, std::string_view& text) {
+        const pugi::xml_node first = node.first_child();
+        if (first && !first.next_sibling() && first.type() == pugi::node_pcdata) {
+            text = first.value();
+            return true;
+        }
+        if (!readText(node, scratch)) return false;
+        text = scratch;
+        return true;
+    }
+
+    // `depth`: the nesting of the container holding this value.
+    bool readValue(pugi::xml_node node, int depth, Variant& out) {
+        const char* name = node.name();
+        std::string_view text;
+        switch (name[0]) {
+            case 'i':
+                if (std::strcmp(name, "integer") == 0) {
+                    int v;
+                    if (!numberText(node, scratch_, text) || !parseInteger(text, v)) return false;
+                    out = Variant(v);
+                    return true;
+                }
+                break;
+            case 'r':
+                if (std::strcmp(name, "real") == 0) {
+                    double v;
+                    if (!numberText(node, scratch_, text) || !parseReal(text, v)) return false;
+                    out = Variant(v);
+                    return true;
+                }
+                break;
+            case 's':
+                if (std::strcmp(name, "string") == 0) {
+                    std::string s;
+                    if (!readText(node, s)) return false;
+                    out = Variant(std::move(s));
+                    return true;
+                }
+                break;
+            case 't':
+                if (std::strcmp(name, "true") == 0) {
+                    out = Variant(true);
+                    return true;
+                }
+                break;
+            case 'f':
+                if (std::strcmp(name, "false") == 0) {
+                    out = Variant(false);
+                    return true;
+                }
+                break;
+            case 'd':
+                if (std::strcmp(name, "dict") == 0) {
+                    if (depth >= kMaxDepth) return false;
+                    out = Variant(VariantMap{});
+                    readDict(node, depth + 1, out.asValueMap());
+                    return true;
+                }
+                break;
+            case 'a':
+                if (std::strcmp(name, "array") == 0) {
+                    if (depth >= kMaxDepth) return false;
+                    out = Variant(VariantList{});
+                    readArray(node, depth + 1, out.asValueVector());
+                    return true;
+                }
+                break;
+        }
+        return false;  // <date>, <data> and anything else
+    }
+
+    std::string scratch_;
+};
+
+// pugixml parses without recursion (any nesting is safe for the stack); its tree costs about 64 bytes
+// a node, so the tag count bounds the memory besides the byte count.
+bool parseBuffer(char* data, std::size_t size, bool inPlace, VariantMap& out) {
+    out.clear();
+    if (size > kMaxDocumentBytes) return false;
+    if (static_cast<std::size_t>(std::count(data, data + size, '<')) > kMaxTags) return false;
+    pugi::xml_document doc;
+    const pugi::xml_parse_result result = inPlace ? doc.load_buffer_inplace(data, size, kParseOptions)
+                                                  : doc.load_buffer(data, size, kParseOptions);
+    if (!result) return false;
+    pugi::xml_node root = doc.document_element();
+    if (std::strcmp(root.name(), "plist") == 0) {
+        root = root.find_child([](pugi::xml_node n) { return n.type() == pugi::node_element; });
+    }
+    if (!root || std::strcmp(root.name(), "dict") != 0) return false;
+    Reader reader;
+    reader.readDict(root, 1, out);
+    return reader.complete;
+}
+
+class Writer {
+public:
+    std::string out;
+
+    void writeDict(const VariantMap& map, int depth) {
+        if (map.empty()) {
+            out.append("<dict/>\n");
+            return;
+        }
+        std::vector<const VariantMap::value_type*> entries;
+        entries.reserve(map.size());
+        for (const auto& entry : map) {
+            if (isWritable(entry.second, depth)) entries.push_back(&entry);
+        }
+        std::sort(entries.begin(), entries.end(), [](auto* a, auto* b) { return a->first < b->first; });
+        out.append("<dict>\n");
+        for (const auto* entry : entries) {
+            indent(depth);
+            out.append("<key>");
+            appendEscaped(out, entry->first);
+            out.append("</key>\n");
+            writeValue(entry->second, depth);
+        }
+        indent(depth - 1);
+        out.append("</dict>\n");
+    }
+
+private:
+    void indent(int depth) { out.append(static_cast<std::size_t>(depth), '\t'); }
+
+    static bool isWritable(const Variant& v, int depth) {
+        const auto type = v.getType();
+        if (type == Variant::Type::NONE) return false;
+        if (type == Variant::Type::LIST || type == Variant::Type::MAP) return depth < kMaxDepth;
+        return true;
+    }
+
+    // `depth`: the nesting of the container holding `v`, which is also its indentation.
+    void writeValue(const Variant& v, int depth) {
+        indent(depth);
+        char buf[16];
+        switch (v.getType()) {
+            case Variant::Type::INTEGER: {
+                const auto r = std::to_chars(buf, buf + sizeof buf, v.asInt());
+                out.append("<integer>").append(buf, r.ptr).append("</integer>\n");
+                break;
+            }
+            case Variant::Type::FLOAT:
+                out.append("<real>");
+                appendReal(out, v.asDouble());
+                out.append("</real>\n");
+                break;
+            case Variant::Type::BOOLEAN: out.append(v.asBool() ? "<true/>\n" : "<false/>\n"); break;
+            case Variant::Type::STRING: {
+                out.append("<string>");
+                appendEscaped(out, v.asString());
+                out.append("</string>\n");
+                break;
+            }
+            case Variant::Type::LIST: {
+                const VariantList& list = v.asValueVector();
+                if (list.empty()) {
+                    out.append("<array/>\n");
+                    break;
+                }
+                out.append("<array>\n");
+                for (const Variant& item : list) {
+                    if (isWritable(item, depth + 1)) writeValue(item, depth + 1);
+                }
+                indent(depth);
+                out.append("</array>\n");
+                break;
+            }
+            case Variant::Type::MAP: writeDict(v.asValueMap(), depth + 1); break;
+            case Variant::Type::NONE: break;
+        }
+    }
+};
+
+}  // namespace
+
+bool parse(std::string_view xml, VariantMap& out) {
+    // load_buffer copies, so the const data is not written to.
+    return parseBuffer(const_cast<char*>(xml.data()), xml.size(), false, out);
+}
+
+std::string write(const VariantMap& map) {
+    Writer writer;
+    writer.out.reserve(4096);
+    writer.out.append(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+        "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+        "<plist version=\"1.0\">\n");
+    writer.writeDict(map, 1);
+    writer.out.append("</plist>\n");
+    return std::move(writer.out);
+}
+
+VariantMap readFile(const std::string& path) {
+    VariantMap out;
+    std::optional<std::string> bytes = FileService::readBytes(path, kMaxDocumentBytes);
+    if (bytes) parseBuffer(bytes->data(), bytes->size(), true, out);
+    return out;
+}
+
+}  // namespace felt::plist
