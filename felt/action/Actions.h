@@ -193,7 +193,7 @@ public:
 private:
     TimedAction* action_ = nullptr;  // retained
     unsigned times_ = 0;
-    unsigned done_ = 0;
+    unsigned count_ = 0;  // runs finished so far
     double overshoot_ = 0;
 };
 

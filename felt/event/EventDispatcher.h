@@ -62,9 +62,13 @@ private:
 
     void add(EventListener* listener, Node* node, int fixedPriority);
     void dispatchTouch(Touch* touch, Phase phase);
-    std::vector<std::size_t> orderedRecords(int kind);
+    // Indices into records_ of the listeners of `kind`, in delivery order.
+    std::vector<std::size_t> deliveryOrder(int kind) const;
     bool canHear(const Record& record) const;
-    void forEachRecordOf(Node* node, bool recursive, void (*apply)(Record&));
+    // Applies `apply` to the records (registered or pending) of `node`, or of its whole subtree.
+    template <class F>
+    void forRecordsOf(Node* node, bool recursive, F apply);
+    void endDispatch();
     void compact();
 
     std::vector<Record> records_;

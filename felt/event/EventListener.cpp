@@ -1,0 +1,9 @@
+#include "felt/event/EventListener.h"
+
+namespace felt {
+
+TouchListener* TouchListener::create() { return createAutoreleased(new TouchListener); }
+
+KeyListener* KeyListener::create() { return createAutoreleased(new KeyListener); }
+
+}  // namespace felt
