@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "felt/physics/PhysicsBody.h"
+#include "felt/scene/Node.h"
 
 namespace felt {
 
@@ -82,7 +83,7 @@ void PhysicsWorld::addBody(PhysicsBody* body, Node* node) {
     body->body_ = b;
 
     bodies_.emplace_back(body);
-    if (node) pushToNode(*body);
+    if (node) recordNode(*body);
 }
 
 void PhysicsWorld::removeBody(PhysicsBody* body) {
@@ -144,10 +145,10 @@ void PhysicsWorld::stepOnce() {
 void PhysicsWorld::pullMovedNodes() {
     for (const auto& body : bodies_)
         if (body && body->node_ && nodeMoved(*body)) {
-            body->body_->SetTransform(
-                {nodeBodyCentre(*body).x / kPpm, nodeBodyCentre(*body).y / kPpm},
-                -nodeBodyRotation(*body) / kDegPerRad);
+            const Vec2 centre = nodeBodyCentre(*body);
+            body->body_->SetTransform({centre.x / kPpm, centre.y / kPpm}, -nodeBodyRotation(*body) / kDegPerRad);
             body->body_->SetAwake(true);
+            recordNode(*body);
         }
 }
 
@@ -162,10 +163,52 @@ void PhysicsWorld::pushToNodes() {
     std::erase_if(bodies_, [](const RefPtr<PhysicsBody>& b) { return !b; });
 }
 
-// Node glue: filled in against the node tree.
-Vec2 PhysicsWorld::nodeBodyCentre(const PhysicsBody& body) { return body.position_; }
-float PhysicsWorld::nodeBodyRotation(const PhysicsBody& body) { return body.rotation_; }
-bool PhysicsWorld::nodeMoved(const PhysicsBody&) { return false; }
-void PhysicsWorld::pushToNode(PhysicsBody&) {}
+// --- node glue ------------------------------------------------------------------------------------
+// The body's centre is the node's content centre moved by the body's offset, both in the node's
+// space. Rotations add up along the ancestors (parents are not expected to be skewed).
+
+namespace {
+
+float worldRotation(const Node* node) {
+    float degrees = 0;
+    for (; node; node = node->getParent()) degrees += node->getRotation();
+    return degrees;
+}
+
+Vec2 bodyPointInNode(const PhysicsBody& body) {
+    const Size& size = body.getNode()->getContentSize();
+    return Vec2(size.width / 2, size.height / 2) + body.getOffset();
+}
+
+}  // namespace
+
+Vec2 PhysicsWorld::nodeBodyCentre(const PhysicsBody& body) {
+    return body.node_->convertToWorldSpace(bodyPointInNode(body));
+}
+
+float PhysicsWorld::nodeBodyRotation(const PhysicsBody& body) { return worldRotation(body.node_); }
+
+bool PhysicsWorld::nodeMoved(const PhysicsBody& body) {
+    return body.node_->getPosition() != body.syncedNodePosition_ ||
+           body.node_->getRotation() != body.syncedNodeRotation_;
+}
+
+void PhysicsWorld::pushToNode(PhysicsBody& body) {
+    Node* node = body.node_;
+    Node* parent = node->getParent();
+    const Vec2 centre = body.getPosition();
+    node->setRotation(body.getRotation() - worldRotation(parent));
+    // Where the body's point of the node lies now, rotation applied; shift the node onto the body.
+    const Vec2 target = parent ? parent->convertToNodeSpace(centre) : centre;
+    const Vec2 now = node->getNodeToParentTransform().apply(bodyPointInNode(body));
+    node->setPosition(node->getPosition() + (target - now));
+    body.syncedNodePosition_ = node->getPosition();
+    body.syncedNodeRotation_ = node->getRotation();
+}
+
+void PhysicsWorld::recordNode(PhysicsBody& body) {
+    body.syncedNodePosition_ = body.node_->getPosition();
+    body.syncedNodeRotation_ = body.node_->getRotation();
+}
 
 }  // namespace felt

@@ -59,6 +59,7 @@ private:
     static float nodeBodyRotation(const PhysicsBody& body);
     static bool nodeMoved(const PhysicsBody& body);
     static void pushToNode(PhysicsBody& body);
+    static void recordNode(PhysicsBody& body);
 
     std::unique_ptr<Impl> impl_;
     std::vector<RefPtr<PhysicsBody>> bodies_;  // in the order added: the order of simulation
