@@ -222,7 +222,7 @@ void ParticleSystem::draw(Renderer& renderer, const Transform2D& transform, std:
     for (const Particle& p : particles_) {
         const float alpha = p.color[3] * opacity;
         if (p.size <= 0 || alpha <= 0) continue;
-        const Vec2 at = p.origin + p.offset;
+        const Vec2 at = p.position();
         Transform2D local = Transform2D::translation(at.x, at.y);
         if (p.rotation != 0) {
             const float r = p.rotation * kRadPerDeg;

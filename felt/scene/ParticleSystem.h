@@ -24,6 +24,19 @@ class Texture;
 
 class ParticleSystem : public Node {
 public:
+    // One living particle; positions are in the emitter's parent's space.
+    struct Particle {
+        Vec2 origin;    // emitter position at birth, parent space
+        Vec2 offset;    // from the origin, points
+        Vec2 velocity;  // points per second
+        float radialAcceleration, tangentialAcceleration;
+        float color[4], deltaColor[4];  // RGBA 0..1, change per second
+        float size, deltaSize;          // points
+        float rotation, deltaRotation;  // degrees clockwise
+        float timeToLive;               // seconds
+        Vec2 position() const { return origin + offset; }
+    };
+
     // The system of a definition file (asset name or absolute path); nullptr when the file is
     // missing, not a readable property list, or not a valid definition.
     static ParticleSystem* create(const std::string& plistFile);
@@ -49,6 +62,7 @@ public:
     bool isFinished() const { return !active_ && particles_.empty(); }
 
     std::size_t getParticleCount() const { return particles_.size(); }
+    const std::vector<Particle>& getParticles() const { return particles_; }
     const ParticleDefinition& getDefinition() const { return definition_; }
     Texture* getTexture() const { return texture_; }
 
@@ -61,17 +75,6 @@ protected:
     ParticleSystem() = default;
 
 private:
-    struct Particle {
-        Vec2 origin;    // emitter position at birth, parent space
-        Vec2 offset;    // from the origin, points
-        Vec2 velocity;  // points per second
-        float radialAcceleration, tangentialAcceleration;
-        float color[4], deltaColor[4];  // RGBA 0..1, change per second
-        float size, deltaSize;          // points
-        float rotation, deltaRotation;  // degrees clockwise
-        float timeToLive;               // seconds
-    };
-
     float random01();
     float randomMinus1To1() { return random01() * 2 - 1; }
     void emitParticle();
