@@ -118,6 +118,12 @@ void PhysicsWorld::removeAllBodies() {
     }
 }
 
+bool PhysicsWorld::hasMovingBodies() const {
+    for (const auto& body : bodies_)
+        if (body && body->dynamic_ && body->body_->IsAwake()) return true;
+    return false;
+}
+
 void PhysicsWorld::step(float dt) {
     if (!(dt > 0)) return;
     accumulator_ += dt;

@@ -43,6 +43,9 @@ public:
     void removeBody(PhysicsBody* body);
     void removeAllBodies();
     const std::vector<RefPtr<PhysicsBody>>& getBodies() const { return bodies_; }
+    // Some dynamic body is still awake: the next step will move something. False once everything
+    // has come to rest (the loop may then idle).
+    bool hasMovingBodies() const;
 
     // Advances the simulation by `dt` seconds in fixed steps and moves the nodes.
     void step(float dt);
