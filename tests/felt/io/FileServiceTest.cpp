@@ -1,0 +1,176 @@
+#include "felt/io/FileService.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "felt/base/VariantPrinter.h"
+#include "felt/io/AtomicFile.h"
+#include "felt/io/Plist.h"
+#include "felt/io/TempDir.h"
+
+namespace felt {
+namespace {
+
+using felt::testing::TempDir;
+
+// Sets (or, with nullptr, unsets) an environment variable for the scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        value ? setenv(name, value, 1) : unsetenv(name);
+    }
+    ~ScopedEnv() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+mode_t modeOf(const std::string& path) {
+    struct stat st{};
+    ::stat(path.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+TEST(FileService, WritableDirectoryFollowsXdgThenHomeAndIsCreatedPrivate) {
+    TempDir dir;
+    {
+        ScopedEnv xdg("XDG_DATA_HOME", (dir.path() + "/xdg").c_str());
+        FileService files;
+        EXPECT_EQ(files.getWritablePath(), dir.path() + "/xdg/tavolin8/");
+        EXPECT_TRUE(files.isWritable());
+        EXPECT_EQ(modeOf(dir.path() + "/xdg/tavolin8"), 0700u);
+        EXPECT_EQ(modeOf(dir.path() + "/xdg"), 0700u);
+    }
+    const char* unusable[] = {nullptr, "relative/data"};  // a relative XDG_DATA_HOME is ignored
+    for (const char* xdgValue : unusable) {
+        ScopedEnv xdg("XDG_DATA_HOME", xdgValue);
+        ScopedEnv home("HOME", dir.path().c_str());
+        FileService files;
+        EXPECT_EQ(files.getWritablePath(), dir.path() + "/.local/share/tavolin8/");
+        EXPECT_TRUE(files.isWritable());
+    }
+
+    FileService files;
+    files.setWritablePath(dir.path() + "/chosen");
+    EXPECT_EQ(files.getWritablePath(), dir.path() + "/chosen/");
+    const std::string cwd = std::filesystem::current_path().string();
+    std::filesystem::current_path(dir.path());
+    files.setWritablePath("relative");
+    std::filesystem::current_path(cwd);
+    EXPECT_EQ(files.getWritablePath(), dir.path() + "/relative/");
+    EXPECT_TRUE(files.writeVariantMap({{"a", 1}}, files.getWritablePath() + "cards"));
+}
+
+TEST(FileService, UnwritableDirectorySaysSoOnceAndWritesAnswerFalse) {
+    TempDir dir;
+    ASSERT_TRUE(writeFileAtomically(dir.file("plainfile"), "x"));
+    FileService files;
+    files.setWritablePath(dir.file("plainfile") + "/data");  // below a file: mkdir fails even for root
+
+    ::testing::internal::CaptureStderr();
+    const std::string path = files.getWritablePath();
+    files.getWritablePath();
+    const bool writable = files.isWritable();
+    const bool written = files.writeVariantMap({{"a", 1}}, path + "cards");
+    const std::string err = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_FALSE(writable);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(err, "tavolin8: cannot write to " + path + ": Not a directory; the game will not be saved\n");
+    EXPECT_TRUE(files.readVariantMap(path + "cards").empty());
+}
+
+TEST(FileService, VariantMapFilesAndFileOperations) {
+    TempDir dir;
+    FileService files;
+    files.setWritablePath(dir.path());
+    const std::string cards = files.getWritablePath() + "cards";
+    const VariantMap map{{"time", 12.5f}, {"h", VariantList{Variant(VariantMap{{"Type", 1}})}}};
+
+    EXPECT_FALSE(files.isFileExist(cards));
+    EXPECT_TRUE(files.readVariantMap(cards).empty());
+    ASSERT_TRUE(files.writeVariantMap(map, cards));
+    EXPECT_TRUE(files.isFileExist(cards));
+    EXPECT_EQ(Variant(files.readVariantMap(cards)), Variant(map));
+    EXPECT_FALSE(files.isFileExist(dir.path()));  // a directory is not a file
+
+    const std::string moved = dir.file("moved");
+    EXPECT_TRUE(files.renameFile(cards, moved));
+    EXPECT_FALSE(files.isFileExist(cards));
+    EXPECT_EQ(Variant(files.readVariantMap(moved)), Variant(map));
+    EXPECT_FALSE(files.renameFile(cards, moved));  // the source is gone
+    EXPECT_TRUE(files.removeFile(moved));
+    EXPECT_FALSE(files.isFileExist(moved));
+    EXPECT_TRUE(files.removeFile(moved));  // already gone
+}
+
+TEST(FileService, RenameCrossesFileSystems) {
+    // The host's copy of a picked photo may sit on another file system than the writable directory.
+    TempDir dir;
+    char pattern[] = "/dev/shm/felt-io-XXXXXX";
+    struct stat shm{}, tmp{};
+    if (::stat("/dev/shm", &shm) != 0 || ::stat(dir.path().c_str(), &tmp) != 0 || shm.st_dev == tmp.st_dev ||
+        !::mkdtemp(pattern)) {
+        GTEST_SKIP() << "no second file system";
+    }
+    const std::string from = std::string(pattern) + "/back_s.png";
+    ASSERT_TRUE(writeFileAtomically(from, "png bytes"));
+    FileService files;
+    EXPECT_TRUE(files.renameFile(from, dir.file("back_thum.png")));
+    EXPECT_EQ(FileService::readBytes(dir.file("back_thum.png"), 100).value_or(""), "png bytes");
+    EXPECT_FALSE(files.isFileExist(from));
+    ::rmdir(pattern);
+}
+
+TEST(FileService, ReadBytesRefusesWhatItCannotBoundOrIsNoFile) {
+    TempDir dir;
+    ASSERT_TRUE(writeFileAtomically(dir.file("ten"), "0123456789"));
+    // A file claiming 1 GB (sparse: no disk used) is refused from its size, not by reading it.
+    const int fd = ::open(dir.file("huge").c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, 1LL << 30), 0);
+    ::close(fd);
+    ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);  // opening must not wait for a writer
+    ASSERT_EQ(::mkdir(dir.file("sub").c_str(), 0700), 0);
+
+    struct Case {
+        std::string path;
+        std::size_t maxBytes;
+        std::optional<std::string> expected;
+    } cases[] = {
+        {dir.file("ten"), 10, "0123456789"},
+        {dir.file("ten"), 9, std::nullopt},
+        {dir.file("huge"), 16u << 20, std::nullopt},
+        {dir.file("fifo"), 100, std::nullopt},
+        {dir.file("sub"), 100, std::nullopt},
+        {dir.file("absent"), 100, std::nullopt},
+        {"/dev/zero", 100, std::nullopt},  // endless, and no regular file
+        {"", 100, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FileService::readBytes(c.path, c.maxBytes), c.expected) << c.path;
+    EXPECT_TRUE(plist::readFile(dir.file("huge")).empty());
+}
+
+TEST(FileService, AssetsRoot) {
+    TempDir dir;
+    {
+        ScopedEnv assets("TAVOLIN8_ASSETS", dir.path().c_str());
+        FileService files;
+        EXPECT_EQ(files.getAssetsRoot(), dir.path() + "/");
+        EXPECT_EQ(files.fullPathForAsset("cards/Card01.plist"), dir.path() + "/cards/Card01.plist");
+    }
+    FileService files;
+    files.setAssetsRoot("/opt/felt/assets");
+    EXPECT_EQ(files.fullPathForAsset("se/clear.ogg"), "/opt/felt/assets/se/clear.ogg");
+    EXPECT_EQ(files.fullPathForAsset("/home/p/photo.png"), "/home/p/photo.png");
+}
+
+}  // namespace
+}  // namespace felt

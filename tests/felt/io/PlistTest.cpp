@@ -1,0 +1,211 @@
+#include "felt/io/Plist.h"
+
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "felt/base/VariantPrinter.h"
+
+namespace felt {
+namespace {
+
+VariantMap everyKind() {
+    VariantMap inner{{"row", VariantList{Variant(1), Variant(2.5f), Variant("x")}}, {"none", VariantList{}}};
+    return VariantMap{
+        {"zero", 0},
+        {"negative", -7},
+        {"intMin", INT_MIN},
+        {"intMax", INT_MAX},
+        {"clock", 125.4f},
+        {"speed", 0.07f},
+        {"scale", 0.97f},
+        {"negativeZero", -0.0f},
+        {"tiny", 1e-38f},
+        {"floatMax", std::numeric_limits<float>::max()},
+        {"infinity", std::numeric_limits<float>::infinity()},
+        {"doubleTenth", 0.1},
+        {"doubleClock", 125.4},  // its shortest text "125.4" also spells the float 125.4f
+        {"doubleHuge", 1e300},
+        {"yes", true},
+        {"no", false},
+        {"empty", ""},
+        {"space", " "},
+        {"newline", "\n"},
+        {"crlf", "a\r\nb\rc"},
+        {"markup", "a&b<c>d]]>e &amp; \"q\" 'a'"},
+        {"japanese", "日本語のテキスト"},
+        {"emoji", "\xF0\x9F\x82\xA1 ace"},
+        {"tab", "\tindented\t"},
+        {"<key & \"quoted\">", "odd key"},
+        {"ключ", "unicode key"},
+        {"emptyList", VariantList{}},
+        {"emptyMap", VariantMap{}},
+        {"nested", VariantList{Variant(inner), Variant(VariantList{Variant(VariantMap{{"deep", true}})})}},
+    };
+}
+
+TEST(Plist, EveryKindAndNestingRoundTripsExactly) {
+    const VariantMap original = everyKind();
+    const std::string xml = plist::write(original);
+    VariantMap back;
+    ASSERT_TRUE(plist::parse(xml, back)) << xml;
+    EXPECT_EQ(Variant(back), Variant(original));
+    EXPECT_EQ(back.at("clock").asFloat(), 125.4f);
+    EXPECT_EQ(back.at("speed").asFloat(), 0.07f);
+    EXPECT_EQ(back.at("doubleClock").asDouble(), 125.4);
+    EXPECT_TRUE(std::signbit(back.at("negativeZero").asDouble()));
+
+    // Floats are written in their shortest form, and the same map always gives the same text.
+    EXPECT_NE(xml.find("<real>125.4</real>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<real>0.07</real>"), std::string::npos) << xml;
+    EXPECT_EQ(plist::write(back), xml);
+}
+
+TEST(Plist, WriterKeepsTheDocumentWellFormed) {
+    // Invalid UTF-8, NUL and other control characters cannot be held by XML: they become U+FFFD.
+    // NONE has no property-list form and is left out.
+    const VariantMap map{{"bad", std::string("a\xFF" "b\x01" "c\0d", 7)},
+                         {"none", Variant()},
+                         {"list", VariantList{Variant(1), Variant(), Variant(2)}}};
+    VariantMap back;
+    ASSERT_TRUE(plist::parse(plist::write(map), back));
+    const VariantMap expected{{"bad", "a\uFFFDb\uFFFDc\uFFFDd"}, {"list", VariantList{Variant(1), Variant(2)}}};
+    EXPECT_EQ(Variant(back), Variant(expected));
+}
+
+struct DamagedCase {
+    const char* name;
+    std::string xml;
+    VariantMap readable;
+    bool whole = false;  // nothing was left out
+};
+
+std::string doc(const std::string& dictBody) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + dictBody +
+           "</dict></plist>";
+}
+
+std::string garbage() {
+    std::mt19937 random(7);
+    std::string bytes(4096, '\0');
+    for (char& c : bytes) c = static_cast<char>(random());
+    return bytes;
+}
+
+TEST(Plist, DamagedOrForeignInputReadsAsEmptyOrTheReadablePart) {
+    const std::string good = plist::write(everyKind());
+    const DamagedCase cases[] = {
+        {"empty input", "", {}},
+        {"truncated", good.substr(0, good.size() / 2), {}},
+        {"cut before the end tag", good.substr(0, good.rfind("</plist>")), {}},
+        {"garbage bytes", garbage(), {}},
+        {"binary property list", std::string("bplist00\xD1\x01\x02\x51\x61\x10\x01\x08\x0B", 16), {}},
+        {"root is an array", "<plist><array><integer>1</integer></array></plist>", {}},
+        {"not a property list", "<html><body>hi</body></html>", {}},
+        {"text only", "just words", {}},
+        {"malformed numbers",
+         doc("<key>a</key><integer>x1</integer><key>b</key><integer>1.5</integer>"
+             "<key>c</key><real>1.2.3</real><key>d</key><integer> +42 </integer><key>e</key><real>-2.5</real>"),
+         {{"d", 42}, {"e", -2.5f}}},
+        {"integers outside 32 bits are dropped",
+         doc("<key>big</key><integer>2147483648</integer><key>small</key><integer>-2147483649</integer>"
+             "<key>max</key><integer>2147483647</integer><key>huge</key><integer>99999999999999999999</integer>"),
+         {{"max", INT_MAX}}},
+        {"unknown elements",
+         doc("<key>when</key><date>2024-01-01T00:00:00Z</date><key>blob</key><data>AAEC</data>"
+             "<key>ok</key><true/>"),
+         {{"ok", true}}},
+        {"keys and values out of step",
+         doc("<key>lost</key><key>a</key><integer>1</integer><integer>2</integer><key>b</key><false/>"
+             "<key>dangling</key>"),
+         {{"a", 1}, {"b", false}}},
+        {"string holding an element", doc("<key>s</key><string>a<b/>c</string><key>t</key><string>x</string>"),
+         {{"t", "x"}}},
+        {"non-UTF-8 strings and keys are dropped",
+         doc("<key>latin</key><string>caf\xE9</string><key>k\xFF</key><integer>1</integer>"
+             "<key>surrogate</key><string>\xED\xA0\x80</string><key>overlong</key><string>\xC0\xAF</string>"
+             "<key>ok</key><string>caf\xC3\xA9</string>"),
+         {{"ok", "caf\xC3\xA9"}}},
+        {"declared Latin-1 is converted",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><plist><dict><key>s</key><string>caf\xE9</string>"
+         "</dict></plist>",
+         {{"s", "caf\xC3\xA9"}},
+         true},
+        {"an unreadable array element keeps the others in place",
+         doc("<key>row</key><array><integer>1</integer><integer>bad</integer><integer>3</integer></array>"),
+         {{"row", VariantList{Variant(1), Variant(), Variant(3)}}}},
+        {"stray text in a dict", doc("noise<key>a</key><integer>1</integer>"), {{"a", 1}}},
+    };
+    for (const DamagedCase& c : cases) {
+        VariantMap out{{"stale", 1}};
+        EXPECT_EQ(plist::parse(c.xml, out), c.whole) << c.name;
+        EXPECT_EQ(Variant(out), Variant(c.readable)) << c.name;
+    }
+}
+
+int depthOf(const Variant& v) {
+    int deepest = 0;
+    if (v.getType() == Variant::Type::LIST) {
+        for (const Variant& item : v.asValueVector()) deepest = std::max(deepest, depthOf(item));
+        return deepest + 1;
+    }
+    if (v.getType() == Variant::Type::MAP) {
+        for (const auto& [key, item] : v.asValueMap()) deepest = std::max(deepest, depthOf(item));
+        return deepest + 1;
+    }
+    return 0;
+}
+
+std::string nested(int depth, const std::string& open, const std::string& close) {
+    std::string xml = "<plist><dict><key>deep</key>";
+    for (int i = 0; i < depth; ++i) xml += open;
+    for (int i = 0; i < depth; ++i) xml += close;
+    return xml + "<key>after</key><integer>5</integer></dict></plist>";
+}
+
+TEST(Plist, DeepNestingIsCutAtTheBound) {
+    const std::string inputs[] = {
+        nested(100000, "<array>", "</array>"),
+        nested(100000, "<dict><key>k</key>", "</dict>"),
+        nested(100000, "<array>", ""),  // and never closed
+    };
+    for (const std::string& xml : inputs) {
+        VariantMap out;
+        EXPECT_FALSE(plist::parse(xml, out));
+        EXPECT_LE(depthOf(Variant(out)), plist::kMaxDepth);
+    }
+    VariantMap out;
+    plist::parse(inputs[0], out);
+    EXPECT_EQ(out.at("after").asInt(), 5);
+    EXPECT_EQ(depthOf(Variant(out)), plist::kMaxDepth);
+
+    // Nesting up to the bound reads back whole; what the reader would cut is not written.
+    Variant deep(VariantMap{{"leaf", 1}});
+    for (int i = 0; i < plist::kMaxDepth + 5; ++i) deep = Variant(VariantList{deep});
+    const VariantMap map{{"deep", deep}};
+    VariantMap back;
+    EXPECT_TRUE(plist::parse(plist::write(map), back));
+    EXPECT_EQ(depthOf(Variant(back)), plist::kMaxDepth);
+}
+
+TEST(Plist, OversizedDocumentsAreRefusedUnparsed) {
+    // Too many bytes, or few bytes spelling too many tree nodes: both would cost unbounded memory.
+    std::string bytes = doc("<key>s</key><string>");
+    bytes.append(plist::kMaxDocumentBytes, 'x');
+    bytes += "</string>";
+    std::string tags = doc("<key>a</key><array>");
+    for (std::size_t i = 0; i <= plist::kMaxTags; ++i) tags += "<true/>";
+    tags += "</array>";
+    ASSERT_LT(tags.size(), plist::kMaxDocumentBytes);
+    for (const std::string* xml : {&bytes, &tags}) {
+        VariantMap out{{"stale", 1}};
+        EXPECT_FALSE(plist::parse(*xml, out));
+        EXPECT_TRUE(out.empty());
+    }
+}
+
+}  // namespace
+}  // namespace felt
