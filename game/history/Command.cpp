@@ -51,7 +51,9 @@ bool isRealCard(const Triple& c) {
     return c.number >= 1 && c.number <= 13 && c.type >= 0 && c.type <= 3 && c.status >= 0 && c.status <= 3;
 }
 
-bool isTableauPos(int x, int y) { return y >= 0 && y <= 6 && x >= 0 && x <= y; }
+bool isTableauPos(int x, int y) {
+    return y >= 0 && y <= 6 && x >= 0 && x <= y;
+}
 
 bool isWastePos(int x, int y) {
     return x == y && (x == Command::DECK_CARD_POS || x == Command::DECK_CARD2_POS);
@@ -88,9 +90,12 @@ Command::Command(const VariantMap& map) : values(map) {}
 
 Command::Type Command::convertType(const int& value) {
     switch (value) {
-        case REMOVE_CARDS: return REMOVE_CARDS;
-        case DRAW_CARD: return DRAW_CARD;
-        default: return BACK_ALL_CARDS;
+        case REMOVE_CARDS:
+            return REMOVE_CARDS;
+        case DRAW_CARD:
+            return DRAW_CARD;
+        default:
+            return BACK_ALL_CARDS;
     }
 }
 
@@ -100,11 +105,21 @@ int Command::intValue(const char* key, int fallback) const {
     return it->second.asInt();
 }
 
-Command::Type Command::getType() const { return convertType(intValue(typeKey, REMOVE_CARDS)); }
-int Command::getFromX() const { return intValue(fromXKey, NO_CARD_POS); }
-int Command::getFromY() const { return intValue(fromYKey, NO_CARD_POS); }
-int Command::getToX() const { return intValue(toXKey, NO_CARD_POS); }
-int Command::getToY() const { return intValue(toYKey, NO_CARD_POS); }
+Command::Type Command::getType() const {
+    return convertType(intValue(typeKey, REMOVE_CARDS));
+}
+int Command::getFromX() const {
+    return intValue(fromXKey, NO_CARD_POS);
+}
+int Command::getFromY() const {
+    return intValue(fromYKey, NO_CARD_POS);
+}
+int Command::getToX() const {
+    return intValue(toXKey, NO_CARD_POS);
+}
+int Command::getToY() const {
+    return intValue(toYKey, NO_CARD_POS);
+}
 
 Card Command::getFromCard() const {
     const Card empty;
@@ -116,7 +131,8 @@ Card Command::getFromCard() const {
 
 Card Command::getToCard() const {
     const Card empty;
-    Card card(intValue(toCardNumKey, empty.number), static_cast<Card::Type>(intValue(toCardTypeKey, empty.type)));
+    Card card(intValue(toCardNumKey, empty.number),
+              static_cast<Card::Type>(intValue(toCardTypeKey, empty.type)));
     card.status = intValue(toCardStatusKey, empty.status);
     return card;
 }
@@ -145,8 +161,10 @@ bool Command::isWellFormed(const VariantMap& map) {
         case BACK_ALL_CARDS: {
             const Triple none{Card::NONE, 0, Card::NOT_OPENED};
             const bool sameCode = fromX == fromY && fromX == toX && fromX == toY;
-            return sameCode && (fromX == DECK_CARD_POS || fromX == DECK_CARD2_POS) && from == none && to == none;
+            return sameCode && (fromX == DECK_CARD_POS || fromX == DECK_CARD2_POS) && from == none &&
+                   to == none;
         }
-        default: return false;
+        default:
+            return false;
     }
 }

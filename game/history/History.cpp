@@ -1,6 +1,8 @@
 #include "history/History.h"
 
-History::History() { commands.reserve(LIMIT); }
+History::History() {
+    commands.reserve(LIMIT);
+}
 
 void History::push(const Command& command) {
     if (commands.size() >= LIMIT) {
@@ -15,9 +17,13 @@ void History::add(const int& fromX, const int& fromY, const int& toX, const int&
     push(Command(fromX, fromY, toX, toY, fromCard, toCard));
 }
 
-void History::add(const Card* card) { push(Command(card)); }
+void History::add(const Card* card) {
+    push(Command(card));
+}
 
-void History::add(const bool& recycled) { push(Command(recycled)); }
+void History::add(const bool& recycled) {
+    push(Command(recycled));
+}
 
 Command History::undo() {
     if (commands.empty()) return Command(VariantMap{});
@@ -26,7 +32,9 @@ Command History::undo() {
     return Command(map);
 }
 
-void History::save(VariantMap& map, const std::string& key) const { map[key] = commands; }
+void History::save(VariantMap& map, const std::string& key) const {
+    map[key] = commands;
+}
 
 void History::restore(const VariantMap& map, const std::string& key) {
     commands.clear();
@@ -39,7 +47,8 @@ void History::restore(const VariantMap& map, const std::string& key) {
 bool History::isWellFormed(const VariantList& list) {
     if (list.size() > LIMIT) return false;
     for (const Variant& element : list) {
-        if (element.getType() != Variant::Type::MAP || !Command::isWellFormed(element.asValueMap())) return false;
+        if (element.getType() != Variant::Type::MAP || !Command::isWellFormed(element.asValueMap()))
+            return false;
     }
     return true;
 }

@@ -32,9 +32,13 @@ RankingUtil* RankingUtil::getInstance() {
     return instance;
 }
 
-RankingUtil::RankingUtil() { ranking.reserve(MAX_RANKS); }
+RankingUtil::RankingUtil() {
+    ranking.reserve(MAX_RANKS);
+}
 
-std::string RankingUtil::filePath() { return felt::FileService::shared().getWritablePath() + kFileName; }
+std::string RankingUtil::filePath() {
+    return felt::FileService::shared().getWritablePath() + kFileName;
+}
 
 void RankingUtil::loadData() {
     ranking.clear();
@@ -76,8 +80,8 @@ void RankingUtil::write() const {
 std::string RankingUtil::getDataStr(const felt::Language& language, const int& index,
                                     const bool& withRank) const {
     const bool stored = index >= 0 && index < static_cast<int>(ranking.size());
-    const std::string time =
-        stored ? getTimeStr(ranking[index].asFloat()) : caption(Caption::NO_TIME, language == felt::Language::JAPANESE);
+    const std::string time = stored ? getTimeStr(ranking[index].asFloat())
+                                    : caption(Caption::NO_TIME, language == felt::Language::JAPANESE);
     if (!withRank) return time;
     return getRankingStr(language, index + 1) + "  " + time;
 }

@@ -1,7 +1,9 @@
 #include "tableau/CheckGameOverInfo.h"
 
 namespace {
-bool isCardNumber(int n) { return n >= 1 && n <= 13; }
+bool isCardNumber(int n) {
+    return n >= 1 && n <= 13;
+}
 }  // namespace
 
 void CheckGameOverInfo::setNumber(const int& n) {

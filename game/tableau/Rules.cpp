@@ -2,7 +2,9 @@
 
 namespace rules {
 
-bool completes13(int a, int b) { return a + b == 13; }
+bool completes13(int a, int b) {
+    return a + b == 13;
+}
 
 namespace {
 
@@ -15,7 +17,8 @@ void addNumber(std::vector<HintCard>& out, std::span<const int> tableau, int c, 
 
 }  // namespace
 
-std::vector<HintCard> findHint(std::span<const int> tableau, std::optional<int> top, std::optional<int> under) {
+std::vector<HintCard> findHint(std::span<const int> tableau, std::optional<int> top,
+                               std::optional<int> under) {
     std::vector<HintCard> out;
     const int count = static_cast<int>(tableau.size());
 
@@ -38,7 +41,8 @@ std::vector<HintCard> findHint(std::span<const int> tableau, std::optional<int> 
             if (top && (*top == c || completes13(*top, c))) out.push_back(HintCard::top());
             return out;
         }
-        if (!remembered && ((under && completes13(*under, c)) || (top && completes13(*top, c)))) remembered = i;
+        if (!remembered && ((under && completes13(*under, c)) || (top && completes13(*top, c))))
+            remembered = i;
     }
 
     if (remembered) {

@@ -14,7 +14,9 @@ constexpr int KING = 13;
 
 // Two cards pair when their numbers add up to 13; a King is played alone.
 bool completes13(int a, int b);
-inline bool isKing(int n) { return n == KING; }
+inline bool isKing(int n) {
+    return n == KING;
+}
 
 // One card the hint highlights: an uncovered tableau card (by its index in the list it was given),
 // the top waste card or the waste card under it.
@@ -38,7 +40,8 @@ struct HintCard {
 //   3. else the first tableau card that pairs with `under` or `top`: every tableau card of its number,
 //      then `under` and `top` when they pair with it;
 //   4. else the two waste cards when they pair: [under, top].
-std::vector<HintCard> findHint(std::span<const int> tableau, std::optional<int> top, std::optional<int> under);
+std::vector<HintCard> findHint(std::span<const int> tableau, std::optional<int> top,
+                               std::optional<int> under);
 
 // The tableau's half of the dead-end test over the uncovered numbers in list order: true as soon as a
 // card is a King or pairs with an earlier one. When false, `info` holds exactly the numbers given.

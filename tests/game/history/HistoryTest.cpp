@@ -27,7 +27,8 @@ TEST(History, FullHistoryDropsTheOldest) {
     }
     ASSERT_EQ(history.size(), History::LIMIT);
     EXPECT_EQ(Command(history.getCommands().front().asValueMap()).getFromX(), 1);
-    EXPECT_EQ(Command(history.getCommands().back().asValueMap()).getFromX(), static_cast<int>(History::LIMIT));
+    EXPECT_EQ(Command(history.getCommands().back().asValueMap()).getFromX(),
+              static_cast<int>(History::LIMIT));
 }
 
 TEST(History, UndoReturnsNewestFirstThenEmpties) {
@@ -104,7 +105,7 @@ TEST(History, KingFromTheTopWasteRecordsNoPartner) {
 
 TEST(History, ConvertType) {
     const std::pair<int, Command::Type> cases[] = {
-        {0, Command::REMOVE_CARDS}, {1, Command::DRAW_CARD},       {2, Command::BACK_ALL_CARDS},
+        {0, Command::REMOVE_CARDS},   {1, Command::DRAW_CARD},       {2, Command::BACK_ALL_CARDS},
         {7, Command::BACK_ALL_CARDS}, {-1, Command::BACK_ALL_CARDS},
     };
     for (auto [value, type] : cases) EXPECT_EQ(Command::convertType(value), type) << value;
@@ -213,8 +214,8 @@ TEST(History, IsWellFormed) {
         {"draw of two cards", with(draw, toCardTypeKey, 3)},
         {"draw of no card", Command(static_cast<const Card*>(nullptr)).getValues()},
         {"recycle with mixed codes", with(Command(true).getValues(), toYKey, -3)},
-        {"recycle at a tableau place", with(with(with(with(Command(true).getValues(), fromXKey, 0), fromYKey, 0),
-                                                  toXKey, 0), toYKey, 0)},
+        {"recycle at a tableau place",
+         with(with(with(with(Command(true).getValues(), fromXKey, 0), fromYKey, 0), toXKey, 0), toYKey, 0)},
         {"recycle with a card", with(Command(true).getValues(), fromCardNumKey, 5)},
     };
     for (const auto& [name, map] : bad) EXPECT_FALSE(Command::isWellFormed(map)) << name;

@@ -33,7 +33,8 @@ protected:
     }
     std::vector<float> times() const { return floats(ranking()->getRanking()); }
     std::vector<float> fileTimes() const {
-        return floats(felt::FileService::shared().readVariantMap(dir.file("ranking"))["ranking"].asValueVector());
+        return floats(
+            felt::FileService::shared().readVariantMap(dir.file("ranking"))["ranking"].asValueVector());
     }
     static std::vector<float> floats(const VariantList& list) {
         std::vector<float> out;
@@ -82,10 +83,16 @@ TEST_F(RankingUtilTest, InsertionOrderTiesAndTheSixthTime) {
 
 TEST_F(RankingUtilTest, RankLabels) {
     const std::tuple<Language, int, const char*> cases[] = {
-        {Language::ENGLISH, 1, "1st"},  {Language::ENGLISH, 2, "2nd"},  {Language::ENGLISH, 3, "3rd"},
-        {Language::ENGLISH, 4, "4th"},  {Language::ENGLISH, 5, "5th"},  {Language::JAPANESE, 3, "3位"},
-        {Language::JAPANESE, 5, "5位"}, {Language::OTHER, 1, "1st"},
-        {Language::ENGLISH, 0, "Not supported num"}, {Language::ENGLISH, 6, "Not supported num"},
+        {Language::ENGLISH, 1, "1st"},
+        {Language::ENGLISH, 2, "2nd"},
+        {Language::ENGLISH, 3, "3rd"},
+        {Language::ENGLISH, 4, "4th"},
+        {Language::ENGLISH, 5, "5th"},
+        {Language::JAPANESE, 3, "3位"},
+        {Language::JAPANESE, 5, "5位"},
+        {Language::OTHER, 1, "1st"},
+        {Language::ENGLISH, 0, "Not supported num"},
+        {Language::ENGLISH, 6, "Not supported num"},
         {Language::JAPANESE, -1, "Not supported num"},
     };
     for (const auto& [language, rank, text] : cases) {
@@ -96,10 +103,20 @@ TEST_F(RankingUtilTest, RankLabels) {
 TEST_F(RankingUtilTest, TimeText) {
     const float inf = std::numeric_limits<float>::infinity();
     const std::pair<float, const char*> cases[] = {
-        {0, "00:00"},          {59.99f, "00:59"},    {60, "01:00"},        {125.4f, "02:05"},
-        {3599.9f, "59:59"},    {3600, "00:00"},      {3725, "02:05"},      {-0.5f, "00:00"},
-        {-125, "00:00"},       {NAN, "00:00"},       {inf, "00:00"},       {-inf, "00:00"},
-        {3.6e9f, "00:00"}, {3.6e9f + 3840, "04:00"},  // beyond a 32-bit int: whole hours, then 64 min
+        {0, "00:00"},
+        {59.99f, "00:59"},
+        {60, "01:00"},
+        {125.4f, "02:05"},
+        {3599.9f, "59:59"},
+        {3600, "00:00"},
+        {3725, "02:05"},
+        {-0.5f, "00:00"},
+        {-125, "00:00"},
+        {NAN, "00:00"},
+        {inf, "00:00"},
+        {-inf, "00:00"},
+        {3.6e9f, "00:00"},
+        {3.6e9f + 3840, "04:00"},  // beyond a 32-bit int: whole hours, then 64 min
         {std::numeric_limits<float>::max(), nullptr},
     };
     for (const auto& [time, text] : cases) {
@@ -138,7 +155,8 @@ TEST_F(RankingUtilTest, DamagedFilesReadAsEmpty) {
         EXPECT_EQ(ranking()->setTime(42), 0) << name;
     }
 
-    std::ofstream(dir.file("ranking")) << "<?xml version=\"1.0\"?><plist><dict><key>ranking</key><array><real>1";
+    std::ofstream(dir.file("ranking"))
+        << "<?xml version=\"1.0\"?><plist><dict><key>ranking</key><array><real>1";
     ranking()->loadData();
     EXPECT_TRUE(times().empty()) << "truncated file";
 
@@ -148,8 +166,8 @@ TEST_F(RankingUtilTest, DamagedFilesReadAsEmpty) {
 }
 
 TEST_F(RankingUtilTest, LongerListStaysUntilTheNextRanking) {
-    store({{"ranking", VariantList{Variant(10), Variant(20.0f), Variant(30.0f), Variant(40.0f), Variant(50.0f),
-                                   Variant(60.0f), Variant(70.0f)}}});
+    store({{"ranking", VariantList{Variant(10), Variant(20.0f), Variant(30.0f), Variant(40.0f),
+                                   Variant(50.0f), Variant(60.0f), Variant(70.0f)}}});
     EXPECT_EQ(times().size(), 7u) << "integers are numbers too";
     EXPECT_EQ(ranking()->getDataStr(Language::ENGLISH, 5, true), "Not supported num  01:00");
     EXPECT_EQ(ranking()->getDataStr(Language::ENGLISH, 0, false), "00:10");

@@ -71,7 +71,10 @@ TEST_F(SettingsTest, StoredValues) {
          [](auto* s) { EXPECT_EQ(Settings::getCardFaceType(s), Settings::FACE0); }},
         {"face -1", [](auto& s) { s.setInt("cardFaceTypeKey", -1); },
          [](auto* s) { EXPECT_EQ(Settings::getCardFaceType(s), Settings::FACE0); }},
-        {"switches", [](auto& s) { s.setBool("timeKey", false), s.setBool("soundKey", true), s.setBool("flipKey", false); },
+        {"switches",
+         [](auto& s) {
+             s.setBool("timeKey", false), s.setBool("soundKey", true), s.setBool("flipKey", false);
+         },
          [](auto* s) {
              EXPECT_FALSE(Settings::isDispTime(s));
              EXPECT_TRUE(Settings::isEnabledSound(s));
@@ -83,7 +86,10 @@ TEST_F(SettingsTest, StoredValues) {
          [](auto* s) { EXPECT_FLOAT_EQ(Settings::getVolume(s), 0.0f); }},
         {"negative volume: the engine's", [](auto& s) { s.setFloat("volumeKey", -0.5f); },
          [](auto* s) { EXPECT_FLOAT_EQ(Settings::getVolume(s), 0.6f); }},
-        {"speed and scale", [](auto& s) { s.setFloat("speedKey", 0.3f), s.setFloat("card_s_x_Key", 1.2f), s.setFloat("card_s_y_Key", 0.8f); },
+        {"speed and scale",
+         [](auto& s) {
+             s.setFloat("speedKey", 0.3f), s.setFloat("card_s_x_Key", 1.2f), s.setFloat("card_s_y_Key", 0.8f);
+         },
          [](auto* s) {
              EXPECT_FLOAT_EQ(Settings::getMoveSpeed(s), 0.3f);
              EXPECT_FLOAT_EQ(Settings::getCardScaleX(s), 1.2f);
@@ -94,12 +100,14 @@ TEST_F(SettingsTest, StoredValues) {
              EXPECT_EQ(Settings::getBgType(true, s), 4);
              EXPECT_EQ(Settings::getBgType(false, s), 9);
          }},
-        {"background colour leaves the card colour", [](auto& s) { s.setInt("c_r_key", 300), s.setInt("c_b_key", 7); },
+        {"background colour leaves the card colour",
+         [](auto& s) { s.setInt("c_r_key", 300), s.setInt("c_b_key", 7); },
          [](auto* s) {
              EXPECT_EQ(Settings::getBgColor(false, s), felt::Color3B(44, 0, 7));  // 300 truncated to 8 bits
              EXPECT_EQ(Settings::getBgColor(true, s), felt::Color3B::black());
          }},
-        {"card colour leaves the background colour", [](auto& s) { s.setInt("c_c_g_key", 255), s.setInt("c_c_b_key", -1); },
+        {"card colour leaves the background colour",
+         [](auto& s) { s.setInt("c_c_g_key", 255), s.setInt("c_c_b_key", -1); },
          [](auto* s) {
              EXPECT_EQ(Settings::getBgColor(true, s), felt::Color3B(0, 255, 255));
              EXPECT_EQ(Settings::getBgColor(false, s), felt::Color3B::black());
@@ -146,7 +154,8 @@ TEST_F(SettingsTest, PresetFiles) {
         {false, 4, true, "background_s.png"},       {false, 99, false, "background.png"},
     };
     for (const auto& [isCard, type, small, file] : cases) {
-        EXPECT_EQ(Settings::getBgPresetFilePath(isCard, type, small), file) << isCard << " " << type << " " << small;
+        EXPECT_EQ(Settings::getBgPresetFilePath(isCard, type, small), file)
+            << isCard << " " << type << " " << small;
     }
 }
 

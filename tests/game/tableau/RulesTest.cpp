@@ -8,9 +8,12 @@ namespace rules {
 // Readable failures: T2 for the third tableau card, TOP, UNDER.
 std::ostream& operator<<(std::ostream& os, const HintCard& c) {
     switch (c.source) {
-        case HintCard::TABLEAU: return os << 'T' << c.index;
-        case HintCard::TOP: return os << "TOP";
-        case HintCard::UNDER: return os << "UNDER";
+        case HintCard::TABLEAU:
+            return os << 'T' << c.index;
+        case HintCard::TOP:
+            return os << "TOP";
+        case HintCard::UNDER:
+            return os << "UNDER";
     }
     return os;
 }
@@ -21,7 +24,9 @@ namespace {
 using rules::HintCard;
 const HintCard TOP = HintCard::top();
 const HintCard UNDER = HintCard::under();
-HintCard T(int i) { return HintCard::tableau(i); }
+HintCard T(int i) {
+    return HintCard::tableau(i);
+}
 
 struct HintCase {
     const char* name;
@@ -43,10 +48,17 @@ TEST(Rules, HintSearchOrder) {
         {"Kings: the one under the top wins", {13, 4}, 13, 13, {UNDER}},
         {"King on top", {13}, 13, 2, {TOP}},
         {"first tableau King", {6, 13, 13}, 5, std::nullopt, {T(1)}},
-        {"tableau pair with its whole class and the top", {5, 8, 6, 7, 5}, 8, std::nullopt,
+        {"tableau pair with its whole class and the top",
+         {5, 8, 6, 7, 5},
+         8,
+         std::nullopt,
          {T(0), T(1), T(4), TOP}},
         {"tableau pair wins over an earlier waste pair", {2, 6, 7}, 11, std::nullopt, {T(1), T(2)}},
-        {"several later partners, then waste of either number", {4, 9, 4, 9}, 4, 9, {T(0), T(1), T(3), T(2), UNDER, TOP}},
+        {"several later partners, then waste of either number",
+         {4, 9, 4, 9},
+         4,
+         9,
+         {T(0), T(1), T(3), T(2), UNDER, TOP}},
         {"first card pairing with the top", {2, 6}, 11, 7, {T(0), TOP}},
         {"first card pairing with the card under the top", {6, 2}, 11, 7, {T(0), UNDER}},
         {"one 6 and two waste 7s", {6}, 7, 7, {T(0), UNDER, TOP}},
