@@ -1,0 +1,46 @@
+#include "felt/backend/ImageFile.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstring>
+
+#include "felt/backend/SdlSupport.h"
+
+namespace felt {
+
+std::optional<Image> loadImageFile(const std::string& path) {
+    if (path.empty()) return std::nullopt;
+    sdl::initImage();
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (!loaded) return std::nullopt;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);  // bytes R G B A
+    SDL_FreeSurface(loaded);
+    if (!rgba) return std::nullopt;
+    std::optional<Image> image;
+    if (rgba->w > 0 && rgba->h > 0) {
+        image.emplace(rgba->w, rgba->h);
+        SDL_LockSurface(rgba);
+        for (int y = 0; y < rgba->h; ++y)
+            std::memcpy(&image->pixels[static_cast<std::size_t>(y) * rgba->w * 4],
+                        static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::size_t>(y) * rgba->pitch,
+                        static_cast<std::size_t>(rgba->w) * 4);
+        SDL_UnlockSurface(rgba);
+    }
+    SDL_FreeSurface(rgba);
+    return image;
+}
+
+bool saveImagePng(const Image& image, const std::string& path) {
+    if (image.empty() || path.empty()) return false;
+    sdl::initImage();
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<std::uint8_t*>(image.pixels.data()), image.width, image.height, 32, image.width * 4,
+        SDL_PIXELFORMAT_ABGR8888);
+    if (!surface) return false;
+    const bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
+    SDL_FreeSurface(surface);
+    return ok;
+}
+
+}  // namespace felt

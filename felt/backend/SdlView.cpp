@@ -1,0 +1,189 @@
+#include "felt/backend/SdlView.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "felt/backend/SdlRenderDevice.h"
+#include "felt/backend/SdlSupport.h"
+#include "felt/base/Log.h"
+#include "felt/core/Director.h"
+#include "felt/event/KeyCode.h"
+
+namespace felt {
+
+namespace {
+
+SDL_Window* sdlWindow(void* w) { return static_cast<SDL_Window*>(w); }
+
+// The mouse is one more finger with an id no SDL finger uses.
+constexpr int kMouseTouchId = -1;
+
+KeyCode mapKey(SDL_Keycode key) {
+    if (key >= SDLK_a && key <= SDLK_z) return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (key - SDLK_a));
+    if (key >= SDLK_0 && key <= SDLK_9)
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::NUM_0) + (key - SDLK_0));
+    if (key >= SDLK_F1 && key <= SDLK_F12)
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (key - SDLK_F1));
+    switch (key) {
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK: return KeyCode::BACK;
+        case SDLK_MENU:
+        case SDLK_APPLICATION: return KeyCode::MENU;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return KeyCode::ENTER;
+        case SDLK_SPACE: return KeyCode::SPACE;
+        case SDLK_TAB: return KeyCode::TAB;
+        case SDLK_BACKSPACE: return KeyCode::BACKSPACE;
+        case SDLK_DELETE: return KeyCode::DELETE;
+        case SDLK_UP: return KeyCode::UP;
+        case SDLK_DOWN: return KeyCode::DOWN;
+        case SDLK_LEFT: return KeyCode::LEFT;
+        case SDLK_RIGHT: return KeyCode::RIGHT;
+        case SDLK_HOME: return KeyCode::HOME;
+        case SDLK_END: return KeyCode::END;
+        case SDLK_PAGEUP: return KeyCode::PAGE_UP;
+        case SDLK_PAGEDOWN: return KeyCode::PAGE_DOWN;
+        default: return KeyCode::UNKNOWN;
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<SdlView> SdlView::create(const std::string& title, int width, int height) {
+    if (!sdl::initVideo()) return nullptr;
+    if (width <= 0 || height <= 0) {
+        // 2:3 like the design area, 90 % of the usable display height.
+        SDL_Rect usable{0, 0, 640, 960};
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 640, 1000};
+        height = std::max(240, static_cast<int>(usable.h * 0.9));
+        width = height * 2 / 3;
+        if (width > usable.w) {
+            width = std::max(160, static_cast<int>(usable.w * 0.9));
+            height = width * 3 / 2;
+        }
+    }
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // fingers arrive as finger events only
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window) {
+        log::warning("felt", std::string("cannot open a window: ") + SDL_GetError());
+        return nullptr;
+    }
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) {
+        log::warning("felt", std::string("cannot draw into the window: ") + SDL_GetError());
+        SDL_DestroyWindow(window);
+        return nullptr;
+    }
+    std::unique_ptr<SdlView> view(new SdlView);
+    view->window_ = window;
+    view->device_ = std::make_unique<SdlRenderDevice>(renderer);
+    view->wakeEvent_ = SDL_RegisterEvents(1);
+    return view;
+}
+
+SdlView::~SdlView() {
+    void* renderer = device_ ? device_->getSdlRenderer() : nullptr;
+    device_.reset();
+    if (renderer) SDL_DestroyRenderer(static_cast<SDL_Renderer*>(renderer));
+    if (window_) SDL_DestroyWindow(sdlWindow(window_));
+}
+
+RenderDevice* SdlView::getRenderDevice() { return device_.get(); }
+
+Size SdlView::getFrameSize() const { return device_ ? device_->getOutputSize() : Size{}; }
+
+void SdlView::wake() {
+    if (wakeEvent_ == static_cast<std::uint32_t>(-1) || wakeEvent_ == 0) return;
+    SDL_Event event{};
+    event.type = wakeEvent_;
+    SDL_PushEvent(&event);  // thread-safe
+}
+
+void SdlView::present() {
+    if (device_) device_->present();
+}
+
+Vec2 SdlView::toDesign(float windowX, float windowY) const {
+    // Window coordinates may differ from drawable pixels (high-DPI): go through fractions.
+    int w = 1, h = 1;
+    SDL_GetWindowSize(sdlWindow(window_), &w, &h);
+    const Size design = Director::getInstance()->getWinSize();
+    return {windowX / std::max(1, w) * design.width, (1 - windowY / std::max(1, h)) * design.height};
+}
+
+void SdlView::processEvents(double timeoutSeconds) {
+    SDL_Event event;
+    int timeoutMs = static_cast<int>(std::ceil(std::max(0.0, timeoutSeconds) * 1000));
+    bool have = timeoutMs > 0 ? SDL_WaitEventTimeout(&event, timeoutMs) != 0 : SDL_PollEvent(&event) != 0;
+    while (have) {
+        handleEvent(&event);
+        have = SDL_PollEvent(&event) != 0;
+    }
+}
+
+void SdlView::handleEvent(const void* raw) {
+    const SDL_Event& e = *static_cast<const SDL_Event*>(raw);
+    const Size design = Director::getInstance()->getWinSize();
+    switch (e.type) {
+        case SDL_QUIT:
+            setInBackground(true);
+            requestClose();
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
+                case SDL_WINDOWEVENT_FOCUS_LOST: setInBackground(true); break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_FOCUS_GAINED: setInBackground(false); break;
+                case SDL_WINDOWEVENT_CLOSE:
+                    setInBackground(true);
+                    requestClose();
+                    break;
+                default: break;
+            }
+            Director::getInstance()->requestRedraw();
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+                mouseDown_ = true;
+                touchBegan(kMouseTouchId, toDesign(float(e.button.x), float(e.button.y)));
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (mouseDown_ && e.motion.which != SDL_TOUCH_MOUSEID)
+                touchMoved(kMouseTouchId, toDesign(float(e.motion.x), float(e.motion.y)));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT && mouseDown_ && e.button.which != SDL_TOUCH_MOUSEID) {
+                mouseDown_ = false;
+                touchEnded(kMouseTouchId, toDesign(float(e.button.x), float(e.button.y)));
+            }
+            break;
+        case SDL_FINGERDOWN:
+            touchBegan(static_cast<int>(e.tfinger.fingerId & 0x7fffffff),
+                       {e.tfinger.x * design.width, (1 - e.tfinger.y) * design.height});
+            break;
+        case SDL_FINGERMOTION:
+            touchMoved(static_cast<int>(e.tfinger.fingerId & 0x7fffffff),
+                       {e.tfinger.x * design.width, (1 - e.tfinger.y) * design.height});
+            break;
+        case SDL_FINGERUP:
+            touchEnded(static_cast<int>(e.tfinger.fingerId & 0x7fffffff),
+                       {e.tfinger.x * design.width, (1 - e.tfinger.y) * design.height});
+            break;
+        case SDL_KEYDOWN:
+            if (!e.key.repeat) keyPressed(mapKey(e.key.keysym.sym));
+            break;
+        case SDL_KEYUP: keyReleased(mapKey(e.key.keysym.sym)); break;
+        default: break;
+    }
+}
+
+}  // namespace felt

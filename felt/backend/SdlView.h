@@ -1,0 +1,41 @@
+// The desktop window: resizable, titled as asked, 2:3 by default and fitting the screen; the design
+// area is stretched over the whole window. Mouse (left button) and finger events become touches,
+// Escape and the Android back key the back key; minimising or losing focus sends the application to
+// the background, restoring brings it back, closing runs the background hook and quits.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "felt/backend/View.h"
+
+namespace felt {
+
+class SdlRenderDevice;
+
+class SdlView : public View {
+public:
+    // nullptr (with a log line) when there is no display.
+    static std::unique_ptr<SdlView> create(const std::string& title, int width = 0, int height = 0);
+    ~SdlView() override;
+
+    ViewBackend getBackend() const override { return ViewBackend::WINDOW; }
+    RenderDevice* getRenderDevice() override;
+    Size getFrameSize() const override;
+    void processEvents(double timeoutSeconds) override;
+    void wake() override;
+    void present() override;
+
+private:
+    SdlView() = default;
+    void handleEvent(const void* event);
+    Vec2 toDesign(float windowX, float windowY) const;
+
+    void* window_ = nullptr;  // SDL_Window
+    std::unique_ptr<SdlRenderDevice> device_;
+    std::uint32_t wakeEvent_ = 0;
+    bool mouseDown_ = false;
+};
+
+}  // namespace felt

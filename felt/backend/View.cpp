@@ -1,0 +1,105 @@
+#include "felt/backend/View.h"
+
+#include <unordered_map>
+
+#include "felt/backend/HeadlessView.h"
+#include "felt/backend/SdlView.h"
+#include "felt/base/Ref.h"
+#include "felt/core/Director.h"
+#include "felt/event/EventDispatcher.h"
+#include "felt/event/Touch.h"
+#include "felt/render/RenderDevice.h"
+
+namespace felt {
+
+namespace {
+ViewBackend defaultBackend = ViewBackend::WINDOW;
+}
+
+struct View::Active {
+    std::unordered_map<int, RefPtr<Touch>> touches;
+};
+
+std::unique_ptr<View> View::create(const std::string& title) {
+    if (defaultBackend == ViewBackend::HEADLESS) return std::make_unique<HeadlessView>();
+    return SdlView::create(title);
+}
+
+void View::setDefaultBackend(ViewBackend backend) { defaultBackend = backend; }
+ViewBackend View::getDefaultBackend() { return defaultBackend; }
+
+View::View() : active_(std::make_unique<Active>()) {}
+View::~View() = default;
+
+void View::present() {
+    if (RenderDevice* device = getRenderDevice()) device->present();
+}
+
+Touch* View::findTouch(int id) {
+    auto it = active_->touches.find(id);
+    return it == active_->touches.end() ? nullptr : it->second.get();
+}
+
+void View::touchBegan(int id, Vec2 point) {
+    // A second began for a finger already down ends the stale one first.
+    if (findTouch(id)) touchCancelled(id, point);
+    auto* touch = new Touch(id, point);
+    active_->touches[id] = touch;
+    touch->release();  // the map holds it
+    RefPtr<Touch> hold(touch);
+    Director::getInstance()->getEventDispatcher()->dispatchTouchBegan(touch);
+    Director::getInstance()->requestRedraw();
+}
+
+void View::touchMoved(int id, Vec2 point) {
+    RefPtr<Touch> touch(findTouch(id));
+    if (!touch) return;
+    touch->setLocation(point);
+    Director::getInstance()->getEventDispatcher()->dispatchTouchMoved(touch.get());
+    Director::getInstance()->requestRedraw();
+}
+
+void View::touchEnded(int id, Vec2 point) {
+    RefPtr<Touch> touch(findTouch(id));
+    if (!touch) return;
+    active_->touches.erase(id);
+    touch->setLocation(point);
+    Director::getInstance()->getEventDispatcher()->dispatchTouchEnded(touch.get());
+    Director::getInstance()->requestRedraw();
+}
+
+void View::touchCancelled(int id, Vec2 point) {
+    RefPtr<Touch> touch(findTouch(id));
+    if (!touch) return;
+    active_->touches.erase(id);
+    touch->setLocation(point);
+    Director::getInstance()->getEventDispatcher()->dispatchTouchCancelled(touch.get());
+    Director::getInstance()->requestRedraw();
+}
+
+void View::keyPressed(KeyCode code) {
+    Director::getInstance()->getEventDispatcher()->dispatchKey(code, true);
+    Director::getInstance()->requestRedraw();
+}
+
+void View::keyReleased(KeyCode code) {
+    Director::getInstance()->getEventDispatcher()->dispatchKey(code, false);
+    Director::getInstance()->requestRedraw();
+}
+
+void View::setInBackground(bool background) {
+    if (background == inBackground_) return;
+    inBackground_ = background;
+    if (background) {
+        // Fingers that were down will never lift in this session.
+        std::vector<int> ids;
+        for (const auto& [id, touch] : active_->touches) ids.push_back(id);
+        for (int id : ids)
+            if (Touch* t = findTouch(id)) touchCancelled(id, t->getLocation());
+        if (onEnterBackground) onEnterBackground();
+    } else if (onEnterForeground) {
+        onEnterForeground();
+    }
+}
+
+}  // namespace felt

@@ -1,0 +1,79 @@
+// The surface the game is shown on, and where its input comes from. Two backends implement it:
+// SdlView (a desktop window) and HeadlessView (no display: an off-screen software surface with a
+// manual clock, for tests and automation). Nothing here names SDL.
+//
+// Input arrives as touches in design points (origin bottom left, y up) and key codes; both
+// backends deliver them through the same functions, which tests and the automation driver call
+// directly.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "felt/base/Geometry.h"
+#include "felt/event/KeyCode.h"
+
+namespace felt {
+
+class RenderDevice;
+class Touch;
+
+enum class ViewBackend { WINDOW, HEADLESS };
+
+class View {
+public:
+    // A view of the default backend: the window unless headless was chosen.
+    static std::unique_ptr<View> create(const std::string& title);
+    static void setDefaultBackend(ViewBackend backend);
+    static ViewBackend getDefaultBackend();
+
+    View();
+    View(const View&) = delete;
+    View& operator=(const View&) = delete;
+    virtual ~View();
+
+    virtual ViewBackend getBackend() const = 0;
+    // The device that draws into this view (owned by the view).
+    virtual RenderDevice* getRenderDevice() = 0;
+    // The drawable size in pixels.
+    virtual Size getFrameSize() const = 0;
+    // Handles window and input events, waiting at most `timeoutSeconds` for the first (0: none).
+    virtual void processEvents(double timeoutSeconds) = 0;
+    // Interrupts a wait in processEvents. The only call that is safe from any thread.
+    virtual void wake() {}
+    // Shows what was drawn.
+    virtual void present();
+    // The window was closed (or quit was asked for).
+    bool shouldClose() const { return shouldClose_; }
+    void requestClose() { shouldClose_ = true; }
+
+    // Hooks the application installs: the window was hidden/minimised or lost focus, came back,
+    // or is closing (the background hook runs before the close).
+    std::function<void()> onEnterBackground;
+    std::function<void()> onEnterForeground;
+
+    // --- input in design points -----------------------------------------------------------------
+    void touchBegan(int id, Vec2 point);
+    void touchMoved(int id, Vec2 point);
+    void touchEnded(int id, Vec2 point);
+    void touchCancelled(int id, Vec2 point);
+    // Press and release of a key.
+    void keyPressed(KeyCode code);
+    void keyReleased(KeyCode code);
+    // The application went to the background or came back (the hooks above, once per change).
+    void setInBackground(bool background);
+    bool isInBackground() const { return inBackground_; }
+
+protected:
+    // Touch ids that are down; each has one Touch object for its whole life.
+    Touch* findTouch(int id);
+
+private:
+    struct Active;
+    std::unique_ptr<Active> active_;
+    bool shouldClose_ = false;
+    bool inBackground_ = false;
+};
+
+}  // namespace felt

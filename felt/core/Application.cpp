@@ -1,0 +1,156 @@
+#include "felt/core/Application.h"
+
+#include <chrono>
+#include <cstdlib>
+
+#include "felt/backend/HeadlessView.h"
+#include "felt/backend/View.h"
+#include "felt/base/Log.h"
+#include "felt/core/Director.h"
+
+namespace felt {
+
+namespace {
+Application* instance = nullptr;
+std::optional<Language> languageOverride;
+}  // namespace
+
+Application* Application::getInstance() { return instance; }
+
+Application::Application() { instance = this; }
+
+Application::~Application() {
+    if (instance == this) instance = nullptr;
+}
+
+void Application::onEnterBackground() {}
+void Application::onEnterForeground() {}
+ContextAttributes Application::contextAttributes() const { return {}; }
+
+Language Application::languageFromLocale(const std::string& locale) {
+    std::string code;
+    for (char c : locale) {
+        if (c == '_' || c == '.' || c == '@' || c == '-' || c == ':') break;
+        code += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    if (code == "ja") return Language::JAPANESE;
+    if (code == "en" || code.empty() || code == "c" || code == "posix") return Language::ENGLISH;
+    if (code == "zh") return Language::CHINESE;
+    if (code == "ko") return Language::KOREAN;
+    if (code == "fr") return Language::FRENCH;
+    if (code == "de") return Language::GERMAN;
+    if (code == "it") return Language::ITALIAN;
+    if (code == "es") return Language::SPANISH;
+    if (code == "pt") return Language::PORTUGUESE;
+    if (code == "ru") return Language::RUSSIAN;
+    return Language::OTHER;
+}
+
+Language Application::getCurrentLanguage() {
+    if (languageOverride) return *languageOverride;
+    // The same precedence as the C library: LC_ALL, then the category, then LANG.
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return languageFromLocale(value);
+    }
+    return Language::ENGLISH;
+}
+
+std::string Application::getCurrentLanguageCode() {
+    switch (getCurrentLanguage()) {
+        case Language::JAPANESE: return "ja";
+        case Language::CHINESE: return "zh";
+        case Language::KOREAN: return "ko";
+        case Language::FRENCH: return "fr";
+        case Language::GERMAN: return "de";
+        case Language::ITALIAN: return "it";
+        case Language::SPANISH: return "es";
+        case Language::PORTUGUESE: return "pt";
+        case Language::RUSSIAN: return "ru";
+        default: return "en";
+    }
+}
+
+void Application::setLanguageOverride(std::optional<Language> language) { languageOverride = language; }
+
+int Application::run(const RunOptions& options) {
+    View::setDefaultBackend(options.headless ? ViewBackend::HEADLESS : ViewBackend::WINDOW);
+    if (!onLaunch()) {
+        finish();
+        return 1;
+    }
+    Director* director = Director::getInstance();
+    if (!director->getView()) {
+        std::unique_ptr<View> view = View::create("tavolin8");
+        if (!view) {
+            log::write(log::Priority::ERROR, "felt", "no view could be opened");
+            finish();
+            return 1;
+        }
+        director->setView(std::move(view));
+    }
+    View* view = director->getView();
+    view->onEnterBackground = [this] { onEnterBackground(); };
+    view->onEnterForeground = [this] { onEnterForeground(); };
+    const int code = view->getBackend() == ViewBackend::HEADLESS ? runHeadless(options) : runWindowed(options);
+    finish();
+    return code;
+}
+
+int Application::runHeadless(const RunOptions& options) {
+    Director* director = Director::getInstance();
+    auto* view = static_cast<HeadlessView*>(director->getView());
+    std::uint64_t frame = 0;
+    while (!director->isEnding() && !view->shouldClose()) {
+        if (options.frames >= 0 && frame >= static_cast<std::uint64_t>(options.frames)) break;
+        if (options.beforeFrame && !options.beforeFrame(frame)) break;
+        director->drawFrame(HeadlessView::kFrameSeconds);
+        ++frame;
+    }
+    int code = 0;
+    if (!options.screenshot.empty() && !view->saveScreenshot(options.screenshot)) {
+        log::write(log::Priority::ERROR, "felt", "cannot write the screenshot " + options.screenshot);
+        code = 1;
+    }
+    return code;
+}
+
+int Application::runWindowed(const RunOptions& options) {
+    using Clock = std::chrono::steady_clock;
+    Director* director = Director::getInstance();
+    View* view = director->getView();
+    auto last = Clock::now();
+    std::uint64_t frame = 0;
+    while (!director->isEnding() && !view->shouldClose()) {
+        if (options.frames >= 0 && frame >= static_cast<std::uint64_t>(options.frames)) break;
+        const double interval = director->getAnimationInterval();
+        const bool busy = director->isAnimating() && director->hasPendingWork();
+        // Wait for input until the next frame is due; at rest, wait for input alone (a queued
+        // function wakes the wait), so a resting table costs no CPU.
+        const double sinceLast = std::chrono::duration<double>(Clock::now() - last).count();
+        view->processEvents(busy ? std::max(0.0, interval - sinceLast) : 0.5);
+        if (view->shouldClose() || director->isEnding()) break;
+        const auto now = Clock::now();
+        if (!director->isAnimating() || !director->hasPendingWork()) {
+            // No frame; a stopped loop still runs queued functions. The clock restarts from here.
+            if (!director->isAnimating()) director->drawFrame(0);
+            last = now;
+            continue;
+        }
+        const double dt = std::chrono::duration<double>(now - last).count();
+        if (dt + 0.0005 < interval) continue;
+        last = now;
+        if (options.beforeFrame && !options.beforeFrame(frame)) break;
+        // A long stall (a dragged window, a debugger) counts as one slow frame, not a jump.
+        director->drawFrame(static_cast<float>(std::min(dt, 0.25)));
+        ++frame;
+    }
+    return 0;
+}
+
+void Application::finish() {
+    // The director's end: the running scene exits and the view closes.
+    Director::destroyInstance();
+}
+
+}  // namespace felt

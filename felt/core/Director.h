@@ -1,0 +1,129 @@
+// The director runs one scene at a time and drives the frame: queued functions, updates, actions,
+// physics, drawing and the autorelease pool. It is a singleton living on the game thread; only
+// perform() may be called from another thread.
+//
+// Ownership: the director retains the running scene. It owns the scheduler, the action manager and
+// the event dispatcher. The view is installed with setView and owned by the director.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "felt/base/Geometry.h"
+#include "felt/render/Renderer.h"
+
+namespace felt {
+
+class ActionManager;
+class EventDispatcher;
+class Node;
+class Scene;
+class Scheduler;
+class View;
+
+class Director {
+public:
+    static Director* getInstance();
+    // The director if it exists, without making one (destructors use it).
+    static Director* peekInstance();
+    // Tears the singleton down (tests, and the end of the program). The next getInstance() makes a
+    // fresh one.
+    static void destroyInstance();
+
+    Director(const Director&) = delete;
+    Director& operator=(const Director&) = delete;
+    ~Director();
+
+    // --- scenes ---------------------------------------------------------------------------------
+    // Runs the first scene, or replaces the running one at once: the old scene gets onExit and
+    // cleanup and is released after the frame.
+    void runScene(Scene* scene);
+    void replaceScene(Scene* scene) { runScene(scene); }
+    Scene* getRunningScene() const { return runningScene_; }
+    // Asks the loop to finish after this frame; the running scene exits.
+    void end();
+    bool isEnding() const { return ending_; }
+
+    // --- the frame loop -------------------------------------------------------------------------
+    // Stopped: the loop draws nothing and runs no updates (entering the background).
+    void stopAnimation();
+    void startAnimation();
+    bool isAnimating() const { return animating_; }
+    // Seconds per frame (1/60 by default).
+    void setAnimationInterval(float seconds);
+    float getAnimationInterval() const { return animationInterval_; }
+    void setDisplayStats(bool display) { displayStats_ = display; }
+    bool isDisplayStats() const { return displayStats_; }
+
+    // One frame of `dt` seconds: performed functions, scheduler, actions, physics, drawing (when
+    // something changed or a screenshot is wanted), autorelease pool.
+    void drawFrame(float dt);
+    std::uint64_t getTotalFrames() const { return totalFrames_; }
+    // The next frame draws even when nothing changed.
+    void requestRedraw() { redrawRequested_ = true; }
+    // The last frame drew something.
+    bool didDrawLastFrame() const { return drewLastFrame_; }
+    // Something will need a frame soon (a queued function, an update, an action, a change).
+    bool hasPendingWork() const;
+
+    // --- the game-thread queue (thread-safe) ----------------------------------------------------
+    // Runs `function` once on the game thread before the next frame, in the order queued.
+    void perform(std::function<void()> function);
+
+    // --- screen ---------------------------------------------------------------------------------
+    // The view (owned); replaces and destroys the previous one.
+    void setView(std::unique_ptr<View> view);
+    View* getView() const { return view_.get(); }
+    // Design resolution: the view's pixels are stretched to it on both axes (exact fit).
+    void setDesignResolution(float width, float height);
+    // The design size (640 x 960 for the game).
+    Size getWinSize() const { return designSize_; }
+    // The visible part of the design area: with exact fit, all of it.
+    Size getVisibleSize() const { return designSize_; }
+    Vec2 getVisibleOrigin() const { return {0, 0}; }
+    // Maps design points to the view's pixels (y down).
+    Transform2D getProjection() const;
+    // Converts a point in view pixels (origin top left) to design points (origin bottom left).
+    Vec2 convertToDesign(Vec2 pixel) const;
+
+    ActionManager* getActionManager() const { return actionManager_.get(); }
+    EventDispatcher* getEventDispatcher() const { return eventDispatcher_.get(); }
+    Scheduler* getScheduler() const { return scheduler_.get(); }
+    Renderer& getRenderer() { return renderer_; }
+
+    // Nodes that started actions, so the loop knows whether any still runs (Node calls these).
+    void noteActionTarget(Node* node);
+    void forgetNode(Node* node);
+
+private:
+    Director();
+    void runPerformed();
+    bool hasRunningActions() const;
+    void render();
+
+    std::unique_ptr<Scheduler> scheduler_;
+    std::unique_ptr<ActionManager> actionManager_;
+    std::unique_ptr<EventDispatcher> eventDispatcher_;
+    std::unique_ptr<View> view_;
+    Renderer renderer_;
+
+    Scene* runningScene_ = nullptr;  // retained
+    Size designSize_{640, 960};
+    float animationInterval_ = 1.0f / 60;
+    bool animating_ = true;
+    bool ending_ = false;
+    bool displayStats_ = false;
+    bool redrawRequested_ = true;
+    bool drewLastFrame_ = false;
+    std::uint64_t totalFrames_ = 0;
+    mutable std::vector<Node*> actionTargets_;  // not retained: nodes leave it when destroyed
+
+    mutable std::mutex performMutex_;
+    std::vector<std::function<void()>> performQueue_;
+    std::vector<std::function<void()>> performRunning_;
+};
+
+}  // namespace felt

@@ -1,0 +1,57 @@
+#include "felt/render/TextureCache.h"
+
+#include "felt/backend/ImageFile.h"
+#include "felt/io/FileService.h"
+#include "felt/scene/Node.h"
+
+namespace felt {
+
+TextureCache& TextureCache::shared() {
+    static TextureCache cache;
+    return cache;
+}
+
+std::string TextureCache::resolvePath(const std::string& path) {
+    return FileService::shared().fullPathForAsset(path);
+}
+
+Texture* TextureCache::addImage(const std::string& path) {
+    if (path.empty()) return nullptr;
+    const std::string full = resolvePath(path);
+    auto it = textures_.find(full);
+    if (it != textures_.end()) return it->second.get();
+    Texture* texture = Texture::createWithFile(full);
+    if (!texture) return nullptr;
+    textures_[full] = texture;
+    return texture;
+}
+
+bool TextureCache::reloadTexture(const std::string& path) {
+    const std::string full = resolvePath(path);
+    auto it = textures_.find(full);
+    if (it == textures_.end()) return addImage(path) != nullptr;
+    std::optional<Image> image = loadImageFile(full);
+    if (!image || image->empty()) return false;
+    it->second->setImage(std::move(*image));
+    return true;
+}
+
+void TextureCache::removeTexture(const std::string& path) { textures_.erase(resolvePath(path)); }
+
+void TextureCache::removeTexture(Texture* texture) {
+    for (auto it = textures_.begin(); it != textures_.end(); ++it) {
+        if (it->second.get() == texture) {
+            textures_.erase(it);
+            return;
+        }
+    }
+}
+
+void TextureCache::removeAllTextures() { textures_.clear(); }
+
+Texture* TextureCache::getTextureForKey(const std::string& path) const {
+    auto it = textures_.find(resolvePath(path));
+    return it == textures_.end() ? nullptr : it->second.get();
+}
+
+}  // namespace felt

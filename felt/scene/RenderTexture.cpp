@@ -1,0 +1,146 @@
+#include "felt/scene/RenderTexture.h"
+
+#include <thread>
+
+#include "felt/backend/ImageFile.h"
+#include "felt/backend/SdlRenderDevice.h"
+#include "felt/core/Director.h"
+#include "felt/io/FileService.h"
+#include "felt/render/Renderer.h"
+#include "felt/render/Texture.h"
+
+namespace felt {
+
+namespace {
+constexpr int kMaxSide = 8192;
+}
+
+RenderTexture::RenderTexture() = default;
+
+RenderTexture::~RenderTexture() {
+    if (target_)
+        if (RenderDevice* owner = RenderDevice::fromGeneration(targetGeneration_)) owner->destroyTexture(target_);
+    if (texture_) texture_->release();
+}
+
+RenderTexture* RenderTexture::create(int width, int height) {
+    return createAutoreleased(new RenderTexture, width, height);
+}
+
+bool RenderTexture::init(int width, int height) {
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || !Node::init()) return false;
+    width_ = width;
+    height_ = height;
+    Texture* texture = Texture::createWithImage(Image(width, height));
+    if (!texture) return false;
+    assignRetained(texture_, texture);
+    setContentSize({float(width), float(height)});
+    return true;
+}
+
+RenderDevice* RenderTexture::device() {
+    RenderDevice* device = RenderDevice::current();
+    if (!device) {
+        if (!ownDevice_) ownDevice_ = SdlRenderDevice::createOffscreen(1, 1);
+        device = ownDevice_.get();
+    }
+    if (!device) return nullptr;
+    if (target_ && targetGeneration_ != device->getGeneration()) {
+        if (RenderDevice* owner = RenderDevice::fromGeneration(targetGeneration_)) owner->destroyTexture(target_);
+        target_ = nullptr;
+    }
+    if (!target_) {
+        target_ = device->createTargetTexture(width_, height_);
+        targetGeneration_ = device->getGeneration();
+        targetValid_ = false;
+    }
+    return target_ ? device : nullptr;
+}
+
+void RenderTexture::begin() {
+    RenderDevice* dev = device();
+    if (!dev || drawing_) return;
+    targetDevice_ = dev;
+    // Renderer state of a frame in progress must reach the screen before the target changes.
+    Renderer& frame = Director::getInstance()->getRenderer();
+    if (frame.isDrawing()) frame.flush();
+    dev->setTarget(target_);
+    if (!targetValid_) {
+        // The target is new: start from the last result, which lives in the texture.
+        dev->clear({0, 0, 0, 0});
+        Renderer& renderer = Director::getInstance()->getRenderer();
+        if (!renderer.isDrawing()) {
+            Renderer local;
+            local.begin(*dev, Transform2D{1, 0, 0, 1, 0, 0});
+            Vertex corners[4] = {{0, float(height_), 255, 255, 255, 255, 0, 1},
+                                 {float(width_), float(height_), 255, 255, 255, 255, 1, 1},
+                                 {float(width_), 0, 255, 255, 255, 255, 1, 0},
+                                 {0, 0, 255, 255, 255, 255, 0, 0}};
+            // Copy without blending artefacts: the target is cleared, so alpha blending onto
+            // transparent black keeps colour and alpha of opaque pixels exact.
+            local.drawQuadVertices(texture_, corners);
+            local.end();
+        }
+        targetValid_ = true;
+    }
+    drawing_ = true;
+}
+
+void RenderTexture::beginWithClear(const Color4B& color) {
+    begin();
+    if (drawing_ && targetDevice_) targetDevice_->clear(color);
+}
+
+void RenderTexture::clear(const Color4B& color) {
+    const bool wasDrawing = drawing_;
+    if (!wasDrawing) begin();
+    if (drawing_ && targetDevice_) targetDevice_->clear(color);
+    if (!wasDrawing) end();
+}
+
+void RenderTexture::visit(Node* node) {
+    if (!drawing_ || !node || !targetDevice_) return;
+    Renderer renderer;
+    // Points of the texture's own space, origin bottom left, to target pixels.
+    const Transform2D projection{1, 0, 0, -1, 0, float(height_)};
+    renderer.begin(*targetDevice_, projection);
+    // The node's own transform applies; its ancestors' do not.
+    node->visit(renderer, projection, 255);
+    renderer.end();
+}
+
+void RenderTexture::end() {
+    if (!drawing_) return;
+    drawing_ = false;
+    Image image;
+    if (targetDevice_->readPixels(image) && image.width == width_ && image.height == height_)
+        texture_->setImage(std::move(image));
+    targetDevice_->setTarget(nullptr);
+    targetDevice_ = nullptr;
+    markSceneChanged();
+}
+
+const Image& RenderTexture::getImage() const { return texture_->getImage(); }
+
+bool RenderTexture::saveToFile(const std::string& fileName,
+                               std::function<void(bool ok, const std::string& fullPath)> callback) {
+    if (fileName.empty() || fileName.back() == '/') return false;
+    const std::string fullPath =
+        fileName.front() == '/' ? fileName : FileService::shared().getWritablePath() + fileName;
+    Image image = texture_->getImage();
+    std::thread([image = std::move(image), fullPath, callback = std::move(callback)]() mutable {
+        const bool ok = saveImagePng(image, fullPath);
+        if (callback)
+            Director::getInstance()->perform([ok, fullPath, callback = std::move(callback)] { callback(ok, fullPath); });
+    }).detach();
+    return true;
+}
+
+void RenderTexture::draw(Renderer& renderer, const Transform2D& transform, std::uint8_t displayedOpacity) {
+    if (displayedOpacity == 0) return;
+    // The image's top row is the texture's top: v runs down.
+    renderer.drawQuad(texture_, transform, Rect(0, 0, float(width_), float(height_)), Rect(0, 0, 1, 1),
+                      Color4B(getColor(), displayedOpacity));
+}
+
+}  // namespace felt

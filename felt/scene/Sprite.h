@@ -1,0 +1,68 @@
+// A node that draws a rectangle of a texture, tinted by its colour and opacity. Without a texture
+// it draws a solid rectangle of its colour over its texture rectangle. Its anchor is its centre.
+// Texture rectangles are in texture pixels, origin top left; the content size is the rectangle's
+// size (one pixel, one point).
+//
+// Ownership: the sprite retains its texture.
+#pragma once
+
+#include <string>
+
+#include "felt/render/RenderDevice.h"
+#include "felt/scene/Node.h"
+
+namespace felt {
+
+class SpriteFrame;
+class Texture;
+
+class Sprite : public Node {
+public:
+    // An image-less sprite (size 0 until setTextureRect).
+    static Sprite* create();
+    // The sprite of an image file (asset name or absolute path), or nullptr when it cannot be loaded.
+    static Sprite* create(const std::string& file);
+    static Sprite* createWithTexture(Texture* texture);
+    // The sprite of a frame of a loaded atlas, or nullptr when there is no such frame.
+    static Sprite* createWithSpriteFrameName(const std::string& name);
+    static Sprite* createWithSpriteFrame(SpriteFrame* frame);
+    ~Sprite() override;
+
+    bool init() override;
+    bool initWithFile(const std::string& file);
+    bool initWithTexture(Texture* texture);
+    bool initWithSpriteFrame(SpriteFrame* frame);
+
+    // Shows the whole image of `file`; the texture rectangle and the content size follow it. A file
+    // that cannot be loaded leaves the sprite as it was and answers false.
+    bool setTexture(const std::string& file);
+    // Shows the whole of `texture` (null: no texture, a solid rectangle of the current size).
+    virtual void setTexture(Texture* texture);
+    Texture* getTexture() const { return texture_; }
+    // The part of the texture shown; also sets the content size.
+    virtual void setTextureRect(const Rect& rect);
+    const Rect& getTextureRect() const { return textureRect_; }
+    // Shows the frame of a loaded atlas; false (nothing changes) for an unknown name.
+    bool setSpriteFrame(const std::string& name);
+    void setSpriteFrame(SpriteFrame* frame);
+    // Mirrors the image (not the node's children).
+    void setFlippedX(bool flipped);
+    void setFlippedY(bool flipped);
+    bool isFlippedX() const { return flippedX_; }
+    bool isFlippedY() const { return flippedY_; }
+    void setBlendMode(BlendMode blend);
+
+    void draw(Renderer& renderer, const Transform2D& transform, std::uint8_t displayedOpacity) override;
+
+protected:
+    Sprite();
+
+private:
+    Texture* texture_ = nullptr;  // retained
+    Rect textureRect_;
+    bool flippedX_ = false;
+    bool flippedY_ = false;
+    BlendMode blend_ = BlendMode::ALPHA;
+};
+
+}  // namespace felt

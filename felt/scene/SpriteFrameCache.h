@@ -1,0 +1,39 @@
+// The shared table of named sprite frames read from atlas files.
+//
+// An atlas is an XML property list: "frames" maps each frame name to {"x", "y", "w", "h"} (integer
+// pixels in the texture, origin top left); "metadata" has "texture" (the PNG's file name relative to
+// the atlas's folder), "width" and "height". Frames that fall outside the texture are skipped.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "felt/base/Ref.h"
+#include "felt/scene/SpriteFrame.h"
+
+namespace felt {
+
+class SpriteFrameCache {
+public:
+    static SpriteFrameCache& shared();
+
+    // Loads every frame of the atlas (an asset name or an absolute path); a frame name already
+    // known is replaced. False when the atlas or its texture cannot be read (nothing is added).
+    bool addSpriteFramesWithFile(const std::string& plistFile);
+    // Forgets the frames that this atlas added.
+    void removeSpriteFramesFromFile(const std::string& plistFile);
+    // Retains `frame` under `name`.
+    void addSpriteFrame(SpriteFrame* frame, const std::string& name);
+    void removeAllSpriteFrames();
+    // The frame, or nullptr.
+    SpriteFrame* getSpriteFrame(const std::string& name) const;
+
+private:
+    SpriteFrameCache() = default;
+
+    std::unordered_map<std::string, RefPtr<SpriteFrame>> frames_;
+    std::unordered_map<std::string, std::vector<std::string>> framesOfFile_;  // by resolved atlas path
+};
+
+}  // namespace felt
