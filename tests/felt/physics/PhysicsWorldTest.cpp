@@ -48,7 +48,13 @@ std::uint64_t fnv1a(std::uint64_t hash, float value) {
     return hash;
 }
 
-TEST(PhysicsWorldTest, ElasticCardOnInelasticFloorBouncesLowerEachTimeAndComesToRest) {
+// Bodies are made autoreleased; let the pool release them after each test.
+class PhysicsWorldTest : public ::testing::Test {
+protected:
+    void TearDown() override { felt::AutoreleasePool::shared().drain(); }
+};
+
+TEST_F(PhysicsWorldTest, ElasticCardOnInelasticFloorBouncesLowerEachTimeAndComesToRest) {
     PhysicsWorld world;
     world.setGravity({0, kGravity});
     addFloor(world);
@@ -77,7 +83,7 @@ TEST(PhysicsWorldTest, ElasticCardOnInelasticFloorBouncesLowerEachTimeAndComesTo
     EXPECT_NEAR(card->getVelocity().y, 0, 1e-3f);
 }
 
-TEST(PhysicsWorldTest, TwentyEightFallingCardsAreDeterministic) {
+TEST_F(PhysicsWorldTest, TwentyEightFallingCardsAreDeterministic) {
     // The clear display's pyramid, lower so that the cards land and tumble within 300 steps.
     auto run = [] {
         PhysicsWorld world;
@@ -107,7 +113,7 @@ TEST(PhysicsWorldTest, TwentyEightFallingCardsAreDeterministic) {
     EXPECT_EQ(first, 0x92345a006af8f85full) << std::hex << first;
 }
 
-TEST(PhysicsWorldTest, StepsAreFixedAndAccumulated) {
+TEST_F(PhysicsWorldTest, StepsAreFixedAndAccumulated) {
     // Free fall: every fixed step adds gravity × 1/60 s to the speed, so the speed counts the steps.
     const struct {
         const char* name;
@@ -130,7 +136,7 @@ TEST(PhysicsWorldTest, StepsAreFixedAndAccumulated) {
     }
 }
 
-TEST(PhysicsWorldTest, BodyPropertiesInAndOutOfAWorld) {
+TEST_F(PhysicsWorldTest, BodyPropertiesInAndOutOfAWorld) {
     EXPECT_EQ(PhysicsBody::createBox({0, 10}), nullptr);
     EXPECT_EQ(PhysicsBody::createBox({10, 10}, {-1, 0, 0}), nullptr);
 
