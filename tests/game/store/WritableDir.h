@@ -1,5 +1,6 @@
 // Points the file service (and so the settings store) at a fresh temporary writable directory for
-// the life of a test, then removes it and reloads the store from the old directory.
+// the life of a test, then removes it and puts the default directory back (resolved lazily, so the
+// user's data directory is not touched unless a later test uses it).
 #pragma once
 
 #include <cstdlib>
@@ -13,7 +14,7 @@
 
 class WritableDir {
 public:
-    WritableDir() : previous_(felt::FileService::shared().getWritablePath()) {
+    WritableDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "tavolin8-store-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
         path_ = pattern + "/";
@@ -21,7 +22,7 @@ public:
         felt::KeyValueStore::shared().reload();
     }
     ~WritableDir() {
-        felt::FileService::shared().setWritablePath(previous_);
+        felt::FileService::shared().setWritablePath("");
         felt::KeyValueStore::shared().reload();
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);
@@ -34,6 +35,5 @@ public:
     std::string file(const std::string& name) const { return path_ + name; }
 
 private:
-    std::string previous_;
     std::string path_;
 };

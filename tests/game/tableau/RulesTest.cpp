@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <random>
 
 namespace rules {
 // Readable failures: T2 for the third tableau card, TOP, UNDER.
@@ -137,5 +138,49 @@ TEST(Rules, DeadEndDecision) {
         CheckGameOverInfo info;
         info.setNumber(7);  // stale content must not matter
         EXPECT_EQ(rules::isDeadEnd(c.tableau, c.stock, info), c.deadEnd) << c.name;
+    }
+}
+
+TEST(Rules, HintFindsAMoveExactlyWhenOneExists) {
+    // Seeded random tables of up to seven uncovered cards and two optional waste cards: the hint
+    // answers something exactly when the open cards hold a King or a pair, what it answers holds one,
+    // and it never names a card twice. The tableau's half agrees on the tableau alone.
+    std::mt19937 random(20240611);
+    std::uniform_int_distribution<int> number(1, 13), size(0, 7), coin(0, 2);
+    for (int round = 0; round < 5000; ++round) {
+        std::vector<int> tableau(size(random));
+        for (int& n : tableau) n = number(random);
+        const std::optional<int> top = coin(random) ? std::optional<int>(number(random)) : std::nullopt;
+        const std::optional<int> under = coin(random) ? std::optional<int>(number(random)) : std::nullopt;
+
+        auto hasMove = [](const std::vector<int>& open) {
+            for (std::size_t i = 0; i < open.size(); ++i) {
+                if (open[i] == 13) return true;
+                for (std::size_t j = i + 1; j < open.size(); ++j) {
+                    if (open[i] + open[j] == 13) return true;
+                }
+            }
+            return false;
+        };
+        std::vector<int> open = tableau;
+        if (top) open.push_back(*top);
+        if (under) open.push_back(*under);
+
+        const std::vector<HintCard> hint = rules::findHint(tableau, top, under);
+        std::vector<int> shown;
+        for (const HintCard& c : hint) {
+            shown.push_back(c.source == HintCard::TABLEAU ? tableau.at(c.index)
+                            : c.source == HintCard::TOP   ? *top
+                                                          : *under);
+        }
+        SCOPED_TRACE(::testing::PrintToString(open));
+        EXPECT_EQ(!hint.empty(), hasMove(open));
+        EXPECT_EQ(hint.empty(), !hasMove(shown));
+        for (std::size_t i = 0; i < hint.size(); ++i) {
+            for (std::size_t j = i + 1; j < hint.size(); ++j) EXPECT_FALSE(hint[i] == hint[j]);
+        }
+
+        CheckGameOverInfo info;
+        EXPECT_EQ(rules::hasMoveableCard(tableau, info), hasMove(tableau));
     }
 }
