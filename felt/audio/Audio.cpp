@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "felt/io/FileService.h"
+
 namespace felt {
 
 namespace {
@@ -21,7 +23,7 @@ float clampUnit(float v) {
 
 int mixVolume(float unit) { return static_cast<int>(std::lround(clampUnit(unit) * MIX_MAX_VOLUME)); }
 
-std::string resolve(const std::string& file) { return file; }
+std::string resolve(const std::string& file) { return FileService::shared().fullPathForAsset(file); }
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 // Sound effects: short clips decoded once into memory and mixed on free channels.
 //
+// Files are asset names ("se/clear.ogg") resolved against the assets root; absolute paths stand.
 // One shared instance, used from the game thread only. The audio device is opened on the first call
 // that needs it; when there is none (CI, a headless machine, a driver that fails to open) every call
 // is a silent no-op that neither fails nor blocks, and play() answers kInvalidId. end() closes the
