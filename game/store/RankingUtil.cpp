@@ -54,7 +54,9 @@ int RankingUtil::setTime(const float& time) {
     int index = 0;
     const int count = static_cast<int>(ranking.size());
     while (index < count && !(ranking[index].asFloat() > time)) ++index;
-    if (index == count && count >= MAX_RANKS) return -1;
+    // Also when a longer list read from the file has better times in its first five places: the time
+    // would be inserted and cut away at once.
+    if (index >= MAX_RANKS) return -1;
     saveData(ranking, time, index);
     return index;
 }

@@ -172,6 +172,7 @@ TEST_F(RankingUtilTest, LongerListStaysUntilTheNextRanking) {
     EXPECT_EQ(ranking()->getDataStr(Language::ENGLISH, 5, true), "Not supported num  01:00");
     EXPECT_EQ(ranking()->getDataStr(Language::ENGLISH, 0, false), "00:10");
     EXPECT_EQ(ranking()->setTime(100), -1);
+    EXPECT_EQ(ranking()->setTime(55), -1) << "beaten by five stored times, not a sixth place";
     EXPECT_EQ(times().size(), 7u);
     EXPECT_EQ(ranking()->setTime(15), 1);
     EXPECT_EQ(fileTimes(), (std::vector<float>{10, 15, 20, 30, 40}));
