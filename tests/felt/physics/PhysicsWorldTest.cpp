@@ -110,6 +110,8 @@ TEST_F(PhysicsWorldTest, TwentyEightFallingCardsAreDeterministic) {
     };
     const std::uint64_t first = run();
     EXPECT_EQ(first, run());
+    // The literal pins the simulation (Box2D 2.4.1, fixed steps, the contact rule, the unit ratio):
+    // a change to any of them shows here and needs a deliberate new value.
     EXPECT_EQ(first, 0x92345a006af8f85full) << std::hex << first;
 }
 
