@@ -202,6 +202,30 @@ void EventDispatcher::dispatchTouch(Touch* touch, Phase phase) {
     endDispatch();
 }
 
+void EventDispatcher::cancelTouch(Touch* touch, const EventListener* keep) {
+    if (!touch) return;
+    RefPtr<Touch> heldTouch(touch);
+    const int id = touch->getId();
+    ++dispatching_;
+    const std::vector<std::size_t> order = deliveryOrder(static_cast<int>(EventListener::Kind::TOUCH));
+    Event event(Event::Type::TOUCH);
+    for (std::size_t index : order) {
+        Record& record = records_[index];
+        if (record.listener == keep) continue;
+        auto& claimed = record.claimedTouches;
+        auto claim = std::find(claimed.begin(), claimed.end(), id);
+        if (claim == claimed.end()) continue;
+        claimed.erase(claim);  // a dispatch of this touch running further up skips it from now on
+        if (!canHear(record)) continue;
+        auto* listener = static_cast<TouchListener*>(record.listener);
+        RefPtr<EventListener> heldListener(listener);
+        RefPtr<Node> heldNode(record.node);
+        event.setCurrentTarget(record.node);
+        if (listener->onTouchCancelled) listener->onTouchCancelled(touch, &event);
+    }
+    endDispatch();
+}
+
 void EventDispatcher::dispatchKey(KeyCode code, bool pressed) {
     ++dispatching_;
     const std::vector<std::size_t> order = deliveryOrder(static_cast<int>(EventListener::Kind::KEYBOARD));

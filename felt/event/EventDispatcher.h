@@ -45,6 +45,9 @@ public:
     void dispatchTouchMoved(Touch* touch);
     void dispatchTouchEnded(Touch* touch);
     void dispatchTouchCancelled(Touch* touch);
+    // Ends `touch` for every listener that claimed it except `keep`: each hears onTouchCancelled
+    // and nothing more of that touch. A scrolling list takes a touch over from its rows this way.
+    void cancelTouch(Touch* touch, const EventListener* keep);
     void dispatchKey(KeyCode code, bool pressed);
 
 private:

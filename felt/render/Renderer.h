@@ -34,6 +34,12 @@ public:
     void drawQuadVertices(Texture* texture, const Vertex corners[4], BlendMode blend = BlendMode::ALPHA);
     void flush();
 
+    // Limits drawing to `pixels` (target pixels, origin top left) within the clip already in
+    // force, until the matching popClip. Quads that stay axis-aligned (no rotation) are cut
+    // exactly; a rotated quad is dropped when it lies wholly outside and drawn whole otherwise.
+    void pushClip(const Rect& pixels);
+    void popClip();
+
     bool isDrawing() const { return device_ != nullptr; }
 
     // Counters of the last frame (begin to end).
@@ -48,6 +54,7 @@ private:
     Texture* batchTexture_ = nullptr;
     RenderDevice::TextureHandle batchHandle_ = nullptr;
     BlendMode batchBlend_ = BlendMode::ALPHA;
+    std::vector<Rect> clips_;  // innermost last
     std::vector<Vertex> vertices_;
     std::vector<int> indices_;
     std::size_t drawCalls_ = 0;

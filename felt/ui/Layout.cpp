@@ -2,6 +2,7 @@
 
 #include "felt/render/Renderer.h"
 #include "felt/render/TextureCache.h"
+#include "felt/render/Transform2D.h"
 
 namespace felt::ui {
 
@@ -52,7 +53,15 @@ void Layout::setClippingEnabled(bool enabled) {
 }
 
 void Layout::visit(Renderer& renderer, const Transform2D& parentTransform, std::uint8_t parentOpacity) {
+    if (!clipping_ || !isVisible()) {
+        Widget::visit(renderer, parentTransform, parentOpacity);
+        return;
+    }
+    // `parentTransform` maps the parent's space to target pixels: the clip is this rectangle there.
+    const Size& size = getContentSize();
+    renderer.pushClip(transformRect(parentTransform * getNodeToParentTransform(), Rect(0, 0, size.width, size.height)));
     Widget::visit(renderer, parentTransform, parentOpacity);
+    renderer.popClip();
 }
 
 void Layout::draw(Renderer& renderer, const Transform2D& transform, std::uint8_t displayedOpacity) {

@@ -39,14 +39,6 @@ bool anyDescendantCovers(const Node* node, const Vec2& worldPoint) {
     return false;
 }
 
-void cancelPressesOf(Node* node, int touchId) {
-    for (const RefPtr<Node>& child : std::vector<RefPtr<Node>>(node->getChildren().begin(), node->getChildren().end())) {
-        if (auto* widget = dynamic_cast<Widget*>(child.get());
-            widget && widget->isPressing() && widget->getPressingTouchId() == touchId)
-            widget->cancelPress();
-        cancelPressesOf(child.get(), touchId);
-    }
-}
 }  // namespace
 
 // Listens over the items. `watch` claims every touch that begins on the list without swallowing
@@ -355,9 +347,9 @@ void ListView::watchEnded(Touch* touch, bool) {
 }
 
 void ListView::takeOverTouch(Touch* touch) {
-    // The scroll owns the touch from here: every press it started in the list ends as a cancel.
-    if (isPressing() && getPressingTouchId() == touch->getId()) cancelPress();
-    cancelPressesOf(inner_, touch->getId());
+    // The scroll owns the touch from here: every other listener that claimed it (the pressed row,
+    // a plain sprite's listener, the list's own press) hears a cancel and nothing more.
+    Director::getInstance()->getEventDispatcher()->cancelTouch(touch, watcher_->watchListener());
 }
 
 bool ListView::coversHiddenContent(const Vec2& worldPoint) const {
