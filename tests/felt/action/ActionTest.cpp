@@ -251,10 +251,13 @@ TEST_F(ActionFixture, PausedTargetsWaitAndDetachedNodesStartOnEntering) {
     node_->runAction(RepeatForever::create(MoveBy::create(0.05f, Vec2(1, 0))));
     ActionManager* manager = director_->getActionManager();
     manager->pauseTarget(node_);
+    node_->runAction(FadeOut::create(0.05f));  // joins a paused target: waits as well
     frames(10);
     EXPECT_EQ(node_->getPosition(), Vec2(0, 0));
+    EXPECT_EQ(node_->getOpacity(), 255);
     manager->resumeTarget(node_);
     frames(30);  // 0.5 s: ten turns of the repeated move
     EXPECT_NEAR(node_->getPosition().x, 10, 1e-3);
-    EXPECT_EQ(node_->getNumberOfRunningActions(), 1u);
+    EXPECT_EQ(node_->getOpacity(), 0);
+    EXPECT_EQ(node_->getNumberOfRunningActions(), 1u);  // the repeat goes on
 }
