@@ -31,6 +31,9 @@ public:
     void removeAllActions();
     // Actions of `target` that have not finished yet (the game waits for this to reach 0).
     std::size_t getNumberOfRunningActionsInTarget(const Node* target) const;
+    // Unfinished actions that the next update() steps (targets not paused): while there are any,
+    // the frame loop has work to do.
+    std::size_t getNumberOfActiveActions() const;
     // A paused target's actions keep their state but get no steps until it is resumed.
     void pauseTarget(Node* target);
     void resumeTarget(Node* target);
