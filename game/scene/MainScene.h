@@ -1,0 +1,248 @@
+// The game: one layer in a physics scene that owns the tableau, the stock, the move history and the
+// table around them (background, top bar with the clock, bottom menu bar, stock area). It reads the
+// touches, deals, runs the clock, undoes and hints, ends games and saves them.
+//
+// Ownership: the scene owns `pyramid`, `deck`, `history` and `checkInfo`. Widgets and sprites are
+// children of the layer (or of its bars); the object properties additionally hold a reference each
+// (setters retain the new object and release the old one). Dialogs are children of the layer.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "cards/Card.h"
+#include "felt/base/Geometry.h"
+#include "felt/core/Application.h"
+#include "felt/scene/Layer.h"
+#include "history/History.h"
+#include "tableau/CheckGameOverInfo.h"
+#include "store/Settings.h"
+
+namespace felt {
+class Event;
+class KeyValueStore;
+class Label;
+class Scene;
+class Sprite;
+class Touch;
+namespace ui {
+class Button;
+}
+}  // namespace felt
+
+class CardSprite;
+class Deck;
+class MenuIconText;
+class Pyramid;
+class SettingLayer;
+class StateDump;
+
+// The play state, and the answer of the tableau's move operations (which answer only the first
+// three values).
+enum class MOVE_STATUS : int { NONE = 0, MOVE = 1, TINT = 2, HINT = 3, CLEAR = 4 };
+
+class MainScene : public felt::Layer {
+public:
+    // Tags of the layer's children.
+    static constexpr int SETTING_LAYER_TAG = 1;
+    static constexpr int BACKGROUND_TAG = 2;
+    static constexpr int TOP_BAR_TAG = 3;
+    static constexpr int THEME_LAYER_TAG = 9;
+    static constexpr int MSG_DLG_TAG = 11;
+    static constexpr int STACK_NUM_TAG = 12;
+    // Z-orders of the layer's children.
+    static constexpr int BACKGROUND_Z = -1;
+    static constexpr int TOP_BAR_Z = 1;
+    static constexpr int MENU_BAR_Z = 101;
+    static constexpr int DIALOG_Z = 102;
+    static constexpr int MESSAGE_Z = 103;
+
+    // A physics scene with gravity (0, -128) points/s² whose child with tag 1 is a new MainScene.
+    static felt::Scene* createScene();
+    // The same, with the layer made by the retry constructor: the game replays `deal`.
+    static felt::Scene* createRetryGame(const std::vector<Card>& deal);
+    static MainScene* create();
+
+    MainScene();
+    // The retry constructor: this scene deals `deal` again, card for card.
+    explicit MainScene(const std::vector<Card>& deal);
+    ~MainScene() override;
+
+    bool init() override;
+
+    // --- properties -------------------------------------------------------------------------
+    virtual felt::ui::Button* getDrawMenuItem() const { return drawMenuItem; }
+    virtual void setDrawMenuItem(felt::ui::Button* value);
+    virtual felt::Sprite* getStackCards() const { return stackCards; }
+    virtual void setStackCards(felt::Sprite* value);
+    virtual felt::Sprite* getStackCardBack1() const { return stackCardBack1; }
+    virtual void setStackCardBack1(felt::Sprite* value);
+    virtual felt::Sprite* getStackCardBack2() const { return stackCardBack2; }
+    virtual void setStackCardBack2(felt::Sprite* value);
+    virtual MenuIconText* getUndoMenu() const { return undoMenu; }
+    virtual void setUndoMenu(MenuIconText* value);
+    virtual MenuIconText* getHintMenu() const { return hintMenu; }
+    virtual void setHintMenu(MenuIconText* value);
+    virtual CardSprite* getAnimationCard() const { return animationCard; }
+    virtual void setAnimationCard(CardSprite* value);
+    virtual CardSprite* getTouchedCard() const { return touchedCard; }
+    virtual void setTouchedCard(CardSprite* value);
+    virtual felt::Vec2 getTouchedCardPos() const { return touchedCardPos; }
+    virtual void setTouchedCardPos(felt::Vec2 value) { touchedCardPos = value; }
+    virtual felt::Label* getTimeLabel() const { return timeLabel; }
+    virtual void setTimeLabel(felt::Label* value);
+    virtual float getTime() const { return time; }
+    virtual void setTime(float value) { time = value; }
+    virtual felt::ui::Button* getPauseBtn() const { return pauseBtn; }
+    virtual void setPauseBtn(felt::ui::Button* value);
+    virtual History getHistory() const { return history; }
+    virtual void setHistory(History value) { history = std::move(value); }
+    virtual felt::Label* getStackNumLabel() const { return stackNumLabel; }
+    virtual void setStackNumLabel(felt::Label* value);
+
+    // --- building and maintenance ------------------------------------------------------------
+    void setKeyEvent();
+    void setTapEvents();
+    void setBackground();
+    void setItemsPos();
+    // Starts the per-frame update (the clock may run) and enables the pause button during play.
+    void scheduleUpdate();
+    // Stops the per-frame update and disables the pause button.
+    void unscheduleUpdate();
+    void update(float dt) override;
+
+    // --- menu bar and stock area -------------------------------------------------------------
+    void setCardBack(felt::KeyValueStore* store);
+    void setMenu();
+    void createStackCardItem();
+    void dispStack();
+
+    // --- dealing and new games ---------------------------------------------------------------
+    void initCards();
+    Card getCard(bool toStock);
+    void showInitCards();
+    void setAnimationCardSprite(CardSprite* card);
+    void retryGame();
+    void startNewGame();
+    void adsDismiss();
+    // The New button: a new game at once after a win, otherwise the Retry / New Game choice.
+    void onNewGameCommand();
+
+    // --- touches and finished moves ----------------------------------------------------------
+    bool onTouchBegan(felt::Touch* touch, felt::Event* event) override;
+    void onTouchMoved(felt::Touch* touch, felt::Event* event) override;
+    void onTouchEnded(felt::Touch* touch, felt::Event* event) override;
+    void onTouchCancelled(felt::Touch* touch, felt::Event* event) override;
+    bool isAnimation() const;
+    CardSprite* getTouchCard(felt::Touch* touch);
+    bool toDoMoveStatus(const MOVE_STATUS& result, const bool& flag, const Card& card);
+    void removedCardCB(const bool& cleared, const bool& topWasteUsed);
+    void deckAnimeEnd();
+    void addDeck();
+    // The draw button.
+    void onDrawCommand();
+
+    // --- undo and hint ------------------------------------------------------------------------
+    void onUndoCommand();
+    void onHintCommand();
+    void undo(const Command& command);
+    void undoDeck(const Command& command);
+    void undoRemovedDeckCards(const Command& command, const float& fade);
+
+    // --- clock, clear and dead end -------------------------------------------------------------
+    void onPauseCommand();
+    void dispGameOver();
+    void dispClearedCB();
+    void dispCleared(bool restored);
+    void dispClearCardAnimation(felt::Node* layer);
+    void dispClearCardAnimationDelay(felt::Node* layer);
+
+    // --- themes, settings, host answers, back key ----------------------------------------------
+    void onSettingsCommand();
+    void onThemesCommand();
+    void onClosedSetting(SettingLayer* layer);
+    void onSelectedThemes();
+    void changeBackground(felt::KeyValueStore* store, const bool& reload);
+    void selectedColor(const bool& isCard, const felt::Color3B& colour);
+    void pickGalleryEnd(const bool& isCard);
+    void pickGalleryError(const bool& flag, const bool& outOfMemory);
+    void dispCreateCard(const bool& fromColor);
+    void onCreatedPhotoCard(const bool& saved, const bool& fromColor);
+    void onKeyReleased(felt::KeyCode code, felt::Event* event) override;
+    bool closeLayer();
+
+    // --- saved game ----------------------------------------------------------------------------
+    // Writes the game in progress to the file "cards" (nothing while the game is won).
+    void saveCardsInfo();
+    // Applies a saved game; false when the scene must deal a new game instead.
+    bool restoreGame(VariantMap map);
+    // The full path of the saved game file.
+    static std::string savedGamePath();
+
+    // --- read access for the state dump and tests ----------------------------------------------
+    MOVE_STATUS getMoveStatus() const { return moveStatus; }
+    bool isTimerRunning() const { return timerRunning; }
+    bool isMoveAnimating() const { return moveAnimating; }
+    bool isTapCandidate() const { return tapCandidate; }
+    bool isTouchedFromDeck() const { return touchedFromDeck; }
+    bool isStockShown() const { return stockShown; }
+    bool isRetryGame() const { return isRetry; }
+    int getRankIndex() const { return rankIndex; }
+    bool isDispTime() const { return dispTime; }
+    bool isCardFlip() const { return cardFlip; }
+    float getMoveSpeed() const { return moveSpeed; }
+    felt::Language getLanguage() const { return language; }
+    Pyramid* getPyramid() const { return pyramid; }
+    Deck* getDeck() const { return deck; }
+    const History& historyRef() const { return history; }
+    const std::vector<Card>& getDealOrder() const { return dealOrder; }
+
+private:
+    friend class StateDump;
+
+    bool japanese() const { return language == felt::Language::JAPANESE; }
+    // The completion callback handed to every tableau move.
+    std::function<void(const bool&, const bool&)> moveCallback();
+    void enableUndoMenu(bool enabled);
+    // Removes a restore's half-built table before a fresh deal.
+    void discardRestoredCards();
+    // Runs the running animations to their end (before a save).
+    void settleAnimations();
+
+    bool timerRunning = false;
+    std::vector<Card> cards;
+    std::vector<Card> dealOrder;
+    int rankIndex = -1;
+    bool stockShown = true;
+    bool moveAnimating = false;
+    bool tapCandidate = false;
+    felt::ui::Button* drawMenuItem = nullptr;
+    felt::Sprite* stackCards = nullptr;
+    felt::Sprite* stackCardBack1 = nullptr;
+    felt::Sprite* stackCardBack2 = nullptr;
+    Pyramid* pyramid = nullptr;
+    Deck* deck = nullptr;
+    felt::Language language = felt::Language::ENGLISH;
+    bool dispTime = true;
+    bool cardFlip = true;
+    Settings::BgType cardBgType = Settings::BgType(0);
+    Settings::BgType bgType = Settings::BgType(0);
+    Settings::CardFaceType faceType = Settings::CardFaceType(0);
+    float moveSpeed = 0.07f;
+    float scaleX = 0.97f;
+    float scaleY = 0.97f;
+    MenuIconText* undoMenu = nullptr;
+    MenuIconText* hintMenu = nullptr;
+    CardSprite* animationCard = nullptr;
+    CardSprite* touchedCard = nullptr;
+    felt::Vec2 touchedCardPos;
+    bool touchedFromDeck = false;
+    MOVE_STATUS moveStatus = MOVE_STATUS::NONE;
+    felt::Label* timeLabel = nullptr;
+    float time = 0;
+    felt::ui::Button* pauseBtn = nullptr;
+    bool isRetry = false;
+    History history;
+    felt::Label* stackNumLabel = nullptr;
+    CheckGameOverInfo checkInfo;
+};
