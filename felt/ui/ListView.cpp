@@ -263,10 +263,10 @@ void ListView::wake() {
 void ListView::update(float dt) {
     clock_ += dt;
     refreshLayoutIfNeeded();
-    if (physics_.step(dt)) {
-        applyOffset();
-        showScrollBar();
-    }
+    const float before = physics_.getOffset();
+    const bool moving = physics_.step(dt);
+    if (physics_.getOffset() != before) applyOffset();  // the last step may snap and stop
+    if (moving) showScrollBar();
     if (physics_.isDragging() && scrollingByTouch_) showScrollBar();
     if (scrollBarShowTime_ > 0) {
         scrollBarShowTime_ -= dt;
