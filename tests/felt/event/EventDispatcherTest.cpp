@@ -219,6 +219,21 @@ TEST_F(EventFixture, RemoveSelfTakesTheNodesListenersAlong) {
     EXPECT_FALSE(dispatcher_->isRegistered(listener));
 }
 
+TEST_F(EventFixture, ATouchTakenOverMidDispatchEndsForTheOtherClaimants) {
+    // A scrolling list watches above its rows without swallowing; once the finger drags it takes
+    // the touch over: the row hears cancelled and nothing more, the list hears the rest.
+    Node* row = child(scene_, "row");
+    Node* list = child(scene_, "list", 1);
+    listen(row, "row", true, true);
+    TouchListener* watch = listen(list, "list", true, false);
+    watch->onTouchMoved = [this, watch](Touch* touch, Event*) {
+        log_.push_back("list:moved");
+        dispatcher_->cancelTouch(touch, watch);
+    };
+    tap();
+    EXPECT_EQ(takeLog(), (Log{"list:began", "row:began", "list:moved", "row:cancelled", "list:ended"}));
+}
+
 TEST_F(EventFixture, KeysReachEveryHearingListener) {
     Node* layer = child(scene_, "layer");
     Node* hidden = child(scene_, "hidden");
