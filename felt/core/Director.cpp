@@ -49,11 +49,15 @@ Director::~Director() {
     eventDispatcher_->removeAllListeners();
     scheduler_->unscheduleAll();
     AutoreleasePool::shared().drain();
+    // Dropped in the body, while every member is still whole: releasing nodes reaches back into
+    // the scheduler and the action-target list.
+    actionManager_.reset();
+    eventDispatcher_.reset();
+    AutoreleasePool::shared().drain();
+    actionTargets_.clear();
     // Textures outlive the view in the caches; they upload again to the next device.
     if (view_ && RenderDevice::current() == view_->getRenderDevice()) RenderDevice::setCurrent(nullptr);
     view_.reset();
-    // Members still run their destructors while `instance` points here, so nodes released by
-    // them can reach the scheduler.
 }
 
 void Director::runScene(Scene* scene) {
@@ -116,6 +120,7 @@ void Director::noteActionTarget(Node* node) {
 void Director::forgetNode(Node* node) { std::erase(actionTargets_, node); }
 
 bool Director::hasRunningActions() const {
+    if (!actionManager_) return false;
     std::erase_if(actionTargets_,
                   [this](Node* node) { return actionManager_->getNumberOfRunningActionsInTarget(node) == 0; });
     return !actionTargets_.empty();

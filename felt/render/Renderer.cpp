@@ -32,7 +32,9 @@ void Renderer::ensureIndices(std::size_t quads) {
     indices_.reserve(want * 6);
     for (std::size_t q = have; q < want; ++q) {
         const int base = static_cast<int>(q * 4);
-        for (int i : {0, 1, 2, 2, 3, 0}) indices_.push_back(base + i);
+        // The diagonal from bottom right to top left: SDL's software renderer recognises such a pair as a
+        // rectangle and blits it exactly (the other diagonal samples half a texel off).
+        for (int i : {0, 1, 3, 1, 2, 3}) indices_.push_back(base + i);
     }
 }
 

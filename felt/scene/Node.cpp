@@ -305,22 +305,27 @@ void Node::cleanup() {
 // --- actions and updates ------------------------------------------------------------------------
 
 Action* Node::runAction(Action* action) {
-    if (!action) return nullptr;
     Director* director = Director::getInstance();
-    director->getActionManager()->addAction(action, this, !running_);
+    ActionManager* actions = director->getActionManager();
+    if (!action || !actions) return nullptr;
+    actions->addAction(action, this, !running_);
     director->noteActionTarget(this);
     markSceneChanged();
     return action;
 }
 
-void Node::stopAllActions() { Director::getInstance()->getActionManager()->removeAllActionsFromTarget(this); }
+void Node::stopAllActions() {
+    if (ActionManager* actions = Director::getInstance()->getActionManager()) actions->removeAllActionsFromTarget(this);
+}
 
 void Node::stopAction(Action* action) {
-    if (action) Director::getInstance()->getActionManager()->removeAction(action);
+    if (ActionManager* actions = Director::getInstance()->getActionManager(); actions && action)
+        actions->removeAction(action);
 }
 
 std::size_t Node::getNumberOfRunningActions() const {
-    return Director::getInstance()->getActionManager()->getNumberOfRunningActionsInTarget(this);
+    ActionManager* actions = Director::getInstance()->getActionManager();
+    return actions ? actions->getNumberOfRunningActionsInTarget(this) : 0;
 }
 
 void Node::scheduleUpdate() { Director::getInstance()->getScheduler()->scheduleUpdate(this); }

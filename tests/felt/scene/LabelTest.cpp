@@ -1,0 +1,105 @@
+#include "felt/scene/Label.h"
+
+#include <gtest/gtest.h>
+
+#include "felt/backend/HeadlessView.h"
+#include "felt/core/Director.h"
+#include "felt/scene/Scene.h"
+
+using namespace felt;
+
+namespace {
+
+class LabelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Director::destroyInstance();
+        director_ = Director::getInstance();
+        auto view = std::make_unique<HeadlessView>();
+        view_ = view.get();
+        director_->setView(std::move(view));
+        scene_ = Scene::create();
+        director_->runScene(scene_);
+    }
+    void TearDown() override { Director::destroyInstance(); }
+
+    Director* director_ = nullptr;
+    HeadlessView* view_ = nullptr;
+    Scene* scene_ = nullptr;
+};
+
+TEST_F(LabelTest, TextIsLaidOutAgainOnlyWhenItChanges) {
+    Label* label = Label::createWithSystemFont("00:00", 28);
+    ASSERT_NE(label, nullptr);
+    scene_->addChild(label);
+    view_->capture();
+    const std::size_t layouts = label->getLayoutCount();
+    EXPECT_EQ(layouts, 1u);
+
+    label->setString("00:00");
+    label->setTextColor({255, 255, 255, 255});
+    view_->capture();
+    EXPECT_EQ(label->getLayoutCount(), layouts);
+
+    // The clock: new strings of known glyphs place quads but rasterise nothing new.
+    label->setString("01:23");
+    view_->capture();
+    Font* font = Font::get(label->getFontFile(), 28);
+    const std::size_t rasterised = font->getRasterisedCount();
+    for (const char* text : {"03:21", "12:30", "21:03", "00:12"}) {
+        label->setString(text);
+        view_->capture();
+    }
+    EXPECT_EQ(label->getLayoutCount(), layouts + 5);
+    EXPECT_EQ(font->getRasterisedCount(), rasterised);
+}
+
+TEST_F(LabelTest, LinesJapaneseAndBoxes) {
+    Label* one = Label::createWithSystemFont("Retry", 30);
+    Label* two = Label::createWithSystemFont("Retry\nNew game", 30);
+    Label* japanese = Label::createWithSystemFont("もう一度", 30);
+    ASSERT_TRUE(one && two && japanese);
+    EXPECT_EQ(one->getStringNumLines(), 1);
+    EXPECT_EQ(two->getStringNumLines(), 2);
+    EXPECT_GT(two->getContentSize().height, one->getContentSize().height * 1.8f);
+    EXPECT_GT(two->getContentSize().width, one->getContentSize().width);
+    // Four full-width characters are about four ems wide.
+    EXPECT_NEAR(japanese->getContentSize().width, 120, 8);
+
+    // A box keeps its size and wraps what does not fit.
+    Label* boxed = Label::createWithSystemFont("a few words that will not fit", 24, {120, 200},
+                                               TextHAlignment::CENTER, TextVAlignment::CENTER);
+    ASSERT_NE(boxed, nullptr);
+    EXPECT_EQ(boxed->getContentSize(), Size(120, 200));
+    EXPECT_GT(boxed->getStringNumLines(), 1);
+
+    EXPECT_EQ(Label::createWithTTF("x", "/nonexistent/font.ttf", 20), nullptr);
+    // Malformed UTF-8 is shown as replacement characters, not a failure.
+    Label* bad = Label::createWithSystemFont(std::string("ok\xff\xc3"), 20);
+    ASSERT_NE(bad, nullptr);
+    EXPECT_EQ(bad->getStringNumLines(), 1);
+}
+
+TEST_F(LabelTest, GlyphsAreDrawnInTheTextColour) {
+    Label* label = Label::createWithSystemFont("■■■", 60);
+    ASSERT_NE(label, nullptr);
+    label->setTextColor({0, 255, 0, 255});
+    label->setPosition(320, 480);
+    scene_->addChild(label);
+    const Image image = view_->capture();
+    // Inside the label's box: full green where the squares are, never another hue.
+    const Rect box = label->getBoundingBox();
+    int full = 0;
+    for (int y = int(960 - box.getMaxY()); y < int(960 - box.getMinY()); ++y) {
+        for (int x = int(box.getMinX()); x < int(box.getMaxX()); ++x) {
+            const Color4B c = image.pixelAt(x, y);
+            ASSERT_EQ(c.r, 0);
+            ASSERT_EQ(c.b, 0);
+            full += c.g == 255;
+        }
+    }
+    EXPECT_GT(full, 3 * 20 * 20);
+    EXPECT_EQ(image.pixelAt(10, 10), Color4B(0, 0, 0, 255));
+}
+
+}  // namespace

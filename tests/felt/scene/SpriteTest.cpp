@@ -1,0 +1,127 @@
+#include "felt/scene/Sprite.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "felt/backend/ImageFile.h"
+#include "felt/core/Director.h"
+#include "felt/io/TempDir.h"
+#include "felt/render/Texture.h"
+#include "felt/render/TextureCache.h"
+#include "felt/scene/SpriteFrameCache.h"
+
+using namespace felt;
+
+namespace {
+
+class SpriteTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Director::destroyInstance();
+        Image atlas(64, 32, {0, 0, 255, 255});
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) atlas.setPixel(x, y, {255, 0, 0, 255});
+        ASSERT_TRUE(saveImagePng(atlas, dir_.file("atlas.png")));
+        std::ofstream(dir_.file("atlas.plist")) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+ <key>frames</key><dict>
+  <key>red</key><dict><key>x</key><integer>0</integer><key>y</key><integer>0</integer>
+                     <key>w</key><integer>32</integer><key>h</key><integer>32</integer></dict>
+  <key>blue</key><dict><key>x</key><integer>32</integer><key>y</key><integer>8</integer>
+                     <key>w</key><integer>32</integer><key>h</key><integer>16</integer></dict>
+  <key>outside</key><dict><key>x</key><integer>60</integer><key>y</key><integer>0</integer>
+                     <key>w</key><integer>32</integer><key>h</key><integer>32</integer></dict>
+ </dict>
+ <key>metadata</key><dict><key>texture</key><string>atlas.png</string>
+   <key>width</key><integer>64</integer><key>height</key><integer>32</integer></dict>
+</dict></plist>)";
+    }
+    void TearDown() override {
+        SpriteFrameCache::shared().removeAllSpriteFrames();
+        TextureCache::shared().removeAllTextures();
+        Director::destroyInstance();
+    }
+
+    felt::testing::TempDir dir_;
+};
+
+TEST_F(SpriteTest, FramesOfAnAtlasShareItsTexture) {
+    SpriteFrameCache& frames = SpriteFrameCache::shared();
+    ASSERT_TRUE(frames.addSpriteFramesWithFile(dir_.file("atlas.plist")));
+    EXPECT_EQ(frames.getSpriteFrame("outside"), nullptr);  // beyond the texture: skipped
+
+    Sprite* red = Sprite::createWithSpriteFrameName("red");
+    Sprite* blue = Sprite::createWithSpriteFrameName("blue");
+    ASSERT_TRUE(red && blue);
+    EXPECT_EQ(red->getTexture(), blue->getTexture());
+    EXPECT_EQ(blue->getTextureRect(), Rect(32, 8, 32, 16));
+    EXPECT_EQ(blue->getContentSize(), Size(32, 16));
+    EXPECT_EQ(blue->getAnchorPoint(), Vec2(0.5f, 0.5f));
+    EXPECT_EQ(Sprite::createWithSpriteFrameName("missing"), nullptr);
+
+    EXPECT_TRUE(red->setSpriteFrame("blue"));
+    EXPECT_EQ(red->getTextureRect(), Rect(32, 8, 32, 16));
+    EXPECT_FALSE(red->setSpriteFrame("missing"));
+    EXPECT_EQ(red->getTextureRect(), Rect(32, 8, 32, 16));
+
+    frames.removeSpriteFramesFromFile(dir_.file("atlas.plist"));
+    EXPECT_EQ(frames.getSpriteFrame("red"), nullptr);
+    EXPECT_NE(blue->getTexture(), nullptr);  // sprites keep what they show
+}
+
+TEST_F(SpriteTest, BadAtlasesAndImagesGiveNothing) {
+    std::ofstream(dir_.file("garbage.plist")) << "not a plist";
+    std::ofstream(dir_.file("notexture.plist"))
+        << R"(<plist><dict><key>frames</key><dict/><key>metadata</key><dict>)"
+           R"(<key>texture</key><string>none.png</string></dict></dict></plist>)";
+    std::ofstream(dir_.file("broken.png")) << "PNG? no";
+    EXPECT_FALSE(SpriteFrameCache::shared().addSpriteFramesWithFile(dir_.file("garbage.plist")));
+    EXPECT_FALSE(SpriteFrameCache::shared().addSpriteFramesWithFile(dir_.file("notexture.plist")));
+    EXPECT_FALSE(SpriteFrameCache::shared().addSpriteFramesWithFile(dir_.file("absent.plist")));
+    EXPECT_EQ(Sprite::create(dir_.file("broken.png")), nullptr);
+    EXPECT_EQ(Sprite::create(dir_.file("absent.png")), nullptr);
+
+    Sprite* sprite = Sprite::create(dir_.file("atlas.png"));
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_FALSE(sprite->setTexture(dir_.file("absent.png")));
+    EXPECT_EQ(sprite->getContentSize(), Size(64, 32));
+}
+
+TEST_F(SpriteTest, ImagelessSpriteTakesItsSizeFromTheTextureRect) {
+    Sprite* sprite = Sprite::create();
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->getTexture(), nullptr);
+    sprite->setTextureRect(Rect(0, 0, 640, 960));
+    EXPECT_EQ(sprite->getContentSize(), Size(640, 960));
+
+    sprite->setTexture(dir_.file("atlas.png"));
+    EXPECT_EQ(sprite->getTextureRect(), Rect(0, 0, 64, 32));
+    EXPECT_EQ(sprite->getContentSize(), Size(64, 32));
+}
+
+TEST_F(SpriteTest, ReloadedTextureShowsTheNewPixelsToEverySprite) {
+    const std::string path = dir_.file("photo.png");
+    ASSERT_TRUE(saveImagePng(Image(8, 8, {255, 0, 0, 255}), path));
+    Sprite* a = Sprite::create(path);
+    Sprite* b = Sprite::create(path);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->getTexture(), b->getTexture());
+
+    ASSERT_TRUE(saveImagePng(Image(16, 4, {0, 0, 255, 255}), path));
+    // Cached: without a reload the old pixels stay.
+    EXPECT_EQ(TextureCache::shared().addImage(path)->getImage().pixelAt(0, 0), Color4B(255, 0, 0, 255));
+    EXPECT_TRUE(TextureCache::shared().reloadTexture(path));
+    EXPECT_EQ(a->getTexture()->getImage().pixelAt(0, 0), Color4B(0, 0, 255, 255));
+    EXPECT_EQ(b->getTexture()->getPixelsWide(), 16);
+
+    std::ofstream(path, std::ios::trunc) << "damaged";
+    EXPECT_FALSE(TextureCache::shared().reloadTexture(path));
+    EXPECT_EQ(a->getTexture()->getImage().pixelAt(0, 0), Color4B(0, 0, 255, 255));
+
+    TextureCache::shared().removeTexture(path);
+    EXPECT_EQ(TextureCache::shared().getTextureForKey(path), nullptr);
+    EXPECT_EQ(a->getTexture()->getPixelsWide(), 16);
+}
+
+}  // namespace
