@@ -115,7 +115,7 @@ private:
     bool scrollBarEnabled_ = true;
     Vec2 scrollBarCorner_{7, 7};
     float scrollBarWidth_ = 4;
-    Color3B scrollBarColor_{52, 65, 87};
+    Color3B scrollBarColor_{128, 128, 128};
     float scrollBarShowTime_ = 0;  // seconds left before the bar starts fading
     float scrollBarOpacity_ = 0;   // 0..255
 };

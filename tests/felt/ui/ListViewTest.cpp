@@ -182,6 +182,23 @@ TEST_F(ListViewTest, RowsAreDrawnOnlyInsideTheList) {
     EXPECT_FALSE(redAt(320, 299)) << "the margin between rows 0 and 1";
 }
 
+TEST_F(ListViewTest, ACutRowShowsItsOwnPartOfItsImage) {
+    // Row 3 gets an image blue in its upper half, green in its lower half; scrolled by 56 it spans
+    // y 50..150 and the list's edge at 100 cuts away exactly the green half.
+    Image picture(640, 100, {0, 0, 255, 255});
+    for (int y = 50; y < 100; ++y)
+        for (int x = 0; x < 640; ++x) picture.setPixel(x, y, {0, 255, 0, 255});
+    auto* row = static_cast<Layout*>(list_->getItem(3));
+    row->setBackGroundColorType(Layout::BackGroundColorType::NONE);
+    ASSERT_TRUE(row->setBackGroundImage(image("halves", picture)));
+    list_->jumpToOffset(56);
+    Image frame = view().capture();
+    for (float y : {101.0f, 125.0f, 149.0f}) {
+        const Color4B c = frame.pixelAt(320, static_cast<int>(960 - y));
+        EXPECT_EQ(c, Color4B(0, 0, 255, 255)) << "y " << y << ": the blue half, not a squashed image";
+    }
+}
+
 TEST_F(ListViewTest, FlickKeepsScrollingThenRestsAndSleeps) {
     Finger finger(*this, {320, 150});
     finger.slideTo({320, 350}, 5);  // 40 points a frame: 2400 points/s

@@ -33,10 +33,14 @@ protected:
     // The path of a PNG of `width` x `height` filled with `color` (written once per name).
     std::string image(const std::string& name, int width, int height, Color4B color = {255, 255, 255, 255}) {
         const std::string path = dir_.file(name + ".png");
-        if (!written_.count(path)) {
-            EXPECT_TRUE(saveImagePng(Image(width, height, color), path));
-            written_[path] = true;
-        }
+        if (!written_.count(path)) image(name, Image(width, height, color));
+        return path;
+    }
+    // The path of a PNG of `pixels` (written now).
+    std::string image(const std::string& name, const Image& pixels) {
+        const std::string path = dir_.file(name + ".png");
+        EXPECT_TRUE(saveImagePng(pixels, path));
+        written_[path] = true;
         return path;
     }
 
