@@ -4,35 +4,64 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace felt {
 
 namespace {
+static_assert(sizeof(double) >= sizeof(void*), "the scalar copy moves the pointers too");
 const VariantList kEmptyList;
 const VariantMap kEmptyMap;
 }  // namespace
 
-Variant::Variant(VariantList v) : type_(Type::LIST), list_(std::make_unique<VariantList>(std::move(v))) {}
-Variant::Variant(VariantMap v) : type_(Type::MAP), map_(std::make_unique<VariantMap>(std::move(v))) {}
+Variant::Variant(const char* v) : type_(Type::STRING), string_(new std::string(v ? v : "")) {}
+Variant::Variant(std::string v) : type_(Type::STRING), string_(new std::string(std::move(v))) {}
+Variant::Variant(VariantList v) : type_(Type::LIST), list_(new VariantList(std::move(v))) {}
+Variant::Variant(VariantMap v) : type_(Type::MAP), map_(new VariantMap(std::move(v))) {}
 
-Variant::Variant(const Variant& other)
-    : type_(other.type_),
-      int_(other.int_),
-      float_(other.float_),
-      bool_(other.bool_),
-      string_(other.string_),
-      list_(other.list_ ? std::make_unique<VariantList>(*other.list_) : nullptr),
-      map_(other.map_ ? std::make_unique<VariantMap>(*other.map_) : nullptr) {}
+Variant::Variant(const Variant& other) : type_(other.type_) {
+    switch (type_) {
+        case Type::STRING: string_ = new std::string(*other.string_); break;
+        case Type::LIST: list_ = new VariantList(*other.list_); break;
+        case Type::MAP: map_ = new VariantMap(*other.map_); break;
+        default: std::memcpy(&float_, &other.float_, sizeof float_);  // whichever scalar it is
+    }
+}
+
+Variant::Variant(Variant&& other) noexcept : type_(other.type_) {
+    std::memcpy(&float_, &other.float_, sizeof float_);  // pointer or scalar: `other` lets go
+    other.type_ = Type::NONE;
+    other.int_ = 0;
+}
 
 Variant& Variant::operator=(const Variant& other) {
+    if (this != &other) *this = Variant(other);
+    return *this;
+}
+
+Variant& Variant::operator=(Variant&& other) noexcept {
     if (this != &other) {
-        Variant copy(other);
-        *this = std::move(copy);
+        release();
+        type_ = other.type_;
+        std::memcpy(&float_, &other.float_, sizeof float_);
+        other.type_ = Type::NONE;
+        other.int_ = 0;
     }
     return *this;
 }
 
-Variant::~Variant() = default;
+Variant::~Variant() { release(); }
+
+void Variant::release() noexcept {
+    switch (type_) {
+        case Type::STRING: delete string_; break;
+        case Type::LIST: delete list_; break;
+        case Type::MAP: delete map_; break;
+        default: break;
+    }
+    type_ = Type::NONE;
+    int_ = 0;
+}
 
 int Variant::asInt() const {
     switch (type_) {
@@ -43,7 +72,7 @@ int Variant::asInt() const {
         case Type::BOOLEAN: return bool_ ? 1 : 0;
         case Type::STRING: {
             int v = 0;
-            std::from_chars(string_.data(), string_.data() + string_.size(), v);
+            std::from_chars(string_->data(), string_->data() + string_->size(), v);
             return v;
         }
         default: return 0;
@@ -55,7 +84,7 @@ double Variant::asDouble() const {
         case Type::INTEGER: return int_;
         case Type::FLOAT: return float_;
         case Type::BOOLEAN: return bool_ ? 1.0 : 0.0;
-        case Type::STRING: return std::strtod(string_.c_str(), nullptr);
+        case Type::STRING: return std::strtod(string_->c_str(), nullptr);
         default: return 0.0;
     }
 }
@@ -67,7 +96,7 @@ bool Variant::asBool() const {
         case Type::INTEGER: return int_ != 0;
         case Type::FLOAT: return float_ != 0.0;
         case Type::BOOLEAN: return bool_;
-        case Type::STRING: return !(string_.empty() || string_ == "0" || string_ == "false");
+        case Type::STRING: return !(string_->empty() || *string_ == "0" || *string_ == "false");
         default: return false;
     }
 }
@@ -85,13 +114,13 @@ std::string Variant::asString() const {
             return std::string(buf, r.ptr);
         }
         case Type::BOOLEAN: return bool_ ? "true" : "false";
-        case Type::STRING: return string_;
+        case Type::STRING: return *string_;
         default: return {};
     }
 }
 
-const VariantList& Variant::asValueVector() const { return list_ ? *list_ : kEmptyList; }
-const VariantMap& Variant::asValueMap() const { return map_ ? *map_ : kEmptyMap; }
+const VariantList& Variant::asValueVector() const { return type_ == Type::LIST ? *list_ : kEmptyList; }
+const VariantMap& Variant::asValueMap() const { return type_ == Type::MAP ? *map_ : kEmptyMap; }
 
 VariantList& Variant::asValueVector() {
     if (type_ != Type::LIST) *this = Variant(VariantList{});
@@ -110,7 +139,7 @@ bool Variant::operator==(const Variant& other) const {
         case Type::INTEGER: return int_ == other.int_;
         case Type::FLOAT: return float_ == other.float_;
         case Type::BOOLEAN: return bool_ == other.bool_;
-        case Type::STRING: return string_ == other.string_;
+        case Type::STRING: return *string_ == *other.string_;
         case Type::LIST: return *list_ == *other.list_;
         case Type::MAP: return *map_ == *other.map_;
     }

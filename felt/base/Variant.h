@@ -3,7 +3,7 @@
 // (felt/io/Plist.h).
 #pragma once
 
-#include <memory>
+#include <memory>  // kept for includers that rely on it
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -18,20 +18,20 @@ class Variant {
 public:
     enum class Type { NONE, INTEGER, FLOAT, BOOLEAN, STRING, LIST, MAP };
 
-    Variant() = default;
+    Variant() : int_(0) {}
     Variant(int v) : type_(Type::INTEGER), int_(v) {}
     Variant(float v) : type_(Type::FLOAT), float_(v) {}
     Variant(double v) : type_(Type::FLOAT), float_(v) {}
     Variant(bool v) : type_(Type::BOOLEAN), bool_(v) {}
-    Variant(const char* v) : type_(Type::STRING), string_(v) {}
-    Variant(std::string v) : type_(Type::STRING), string_(std::move(v)) {}
+    Variant(const char* v);
+    Variant(std::string v);
     Variant(VariantList v);
     Variant(VariantMap v);
 
     Variant(const Variant& other);
-    Variant(Variant&& other) noexcept = default;
+    Variant(Variant&& other) noexcept;
     Variant& operator=(const Variant& other);
-    Variant& operator=(Variant&& other) noexcept = default;
+    Variant& operator=(Variant&& other) noexcept;
     ~Variant();
 
     Type getType() const { return type_; }
@@ -53,13 +53,19 @@ public:
     bool operator==(const Variant& other) const;
 
 private:
+    void release() noexcept;
+
+    // 16 bytes: a saved game holds some 60,000 values, so copies, moves and map nodes stay small.
+    // The text and the containers live on the heap, owned by this value.
     Type type_ = Type::NONE;
-    int int_ = 0;
-    double float_ = 0;
-    bool bool_ = false;
-    std::string string_;
-    std::unique_ptr<VariantList> list_;
-    std::unique_ptr<VariantMap> map_;
+    union {
+        int int_;
+        double float_;
+        bool bool_;
+        std::string* string_;
+        VariantList* list_;
+        VariantMap* map_;
+    };
 };
 
 }  // namespace felt

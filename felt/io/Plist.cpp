@@ -1,8 +1,10 @@
 #include "felt/io/Plist.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -169,7 +171,6 @@ public:
     bool complete = true;
 
     void readDict(pugi::xml_node node, int depth, VariantMap& out) {
-        out.reserve(countElements(node) / 2);
         std::string key;
         enum class Pending { NONE, KEY, BAD_KEY } pending = Pending::NONE;
         for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
@@ -177,7 +178,8 @@ public:
                 noteStrayText(child);
                 continue;
             }
-            if (std::strcmp(child.name(), "key") == 0) {
+            const char* name = child.name();
+            if (name[0] == 'k' && std::strcmp(name, "key") == 0) {
                 if (pending != Pending::NONE) complete = false;  // the previous key had no value
                 pending = readText(child, key) ? Pending::KEY : Pending::BAD_KEY;
                 if (pending == Pending::BAD_KEY) complete = false;
@@ -227,6 +229,15 @@ private:
 
     // The character data of a text-only element, which must be UTF-8.
     static bool readText(pugi::xml_node node, std::string& out) {
+        const pugi::xml_node first = node.first_child();
+        if (!first) {
+            out.clear();
+            return true;
+        }
+        if (!first.next_sibling() && first.type() == pugi::node_pcdata) {
+            out.assign(first.value());
+            return isValidUtf8(out);
+        }
         out.clear();
         for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
             const auto type = child.type();
@@ -315,12 +326,29 @@ private:
     std::string scratch_;
 };
 
+// The number of '<' bytes, eight at a time (a byte-wise count is a tenth of the parse time).
+std::size_t countTags(const char* data, std::size_t size) {
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    constexpr std::uint64_t kLess = 0x3C3C3C3C3C3C3C3CULL;
+    std::size_t n = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, data + i, 8);
+        const std::uint64_t x = word ^ kLess;  // a zero byte where there was a '<'
+        const std::uint64_t nonZero = (((x & kLow7) + kLow7) | x) & ~kLow7;
+        n += 8 - static_cast<std::size_t>(std::popcount(nonZero));
+    }
+    for (; i < size; ++i) n += data[i] == '<';
+    return n;
+}
+
 // pugixml parses without recursion (any nesting is safe for the stack); its tree costs about 64 bytes
 // a node, so the tag count bounds the memory besides the byte count.
 bool parseBuffer(char* data, std::size_t size, bool inPlace, VariantMap& out) {
     out.clear();
     if (size > kMaxDocumentBytes) return false;
-    if (static_cast<std::size_t>(std::count(data, data + size, '<')) > kMaxTags) return false;
+    if (countTags(data, size) > kMaxTags) return false;
     pugi::xml_document doc;
     const pugi::xml_parse_result result = inPlace ? doc.load_buffer_inplace(data, size, kParseOptions)
                                                   : doc.load_buffer(data, size, kParseOptions);
