@@ -1,5 +1,6 @@
 #include "felt/scene/RenderTexture.h"
 
+#include <algorithm>
 #include <thread>
 
 #include "felt/backend/ImageFile.h"
@@ -113,8 +114,17 @@ void RenderTexture::end() {
     if (!drawing_) return;
     drawing_ = false;
     Image image;
-    if (targetDevice_->readPixels(image) && image.width == width_ && image.height == height_)
+    if (targetDevice_->readPixels(image) && image.width == width_ && image.height == height_) {
+        // Blending onto a transparent target leaves colour multiplied by alpha: undo that so the
+        // image (and a saved PNG) has straight alpha like any other.
+        for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
+            const unsigned a = image.pixels[i + 3];
+            if (a == 0 || a == 255) continue;
+            for (std::size_t c = 0; c < 3; ++c)
+                image.pixels[i + c] = static_cast<std::uint8_t>(std::min(255u, (image.pixels[i + c] * 255u + a / 2) / a));
+        }
         texture_->setImage(std::move(image));
+    }
     targetDevice_->setTarget(nullptr);
     targetDevice_ = nullptr;
     markSceneChanged();
