@@ -1,5 +1,7 @@
 #include "felt/audio/Audio.h"
 
+#include "felt/io/FileService.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -132,6 +134,17 @@ TEST_F(AudioTest, PlayStopAndIdsOnTheDummyDevice) {
     EXPECT_FALSE(audio.isDeviceOpen());
     EXPECT_NE(audio.play(tone_), Audio::kInvalidId);
     EXPECT_TRUE(audio.isDeviceOpen());
+}
+
+TEST_F(AudioTest, TheGamesSoundsDecode) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    for (const char* name : {"se/card-turn-over1.ogg", "se/card-shuffle2.ogg", "se/clear.ogg", "se/card-put1.ogg"}) {
+        if (!felt::FileService::shared().isFileExist(felt::FileService::shared().fullPathForAsset(name)))
+            GTEST_SKIP() << name << " has not been generated";
+        const int id = Audio::shared().play(name);
+        EXPECT_NE(id, Audio::kInvalidId) << name;
+        Audio::shared().stop(id);
+    }
 }
 
 }  // namespace
