@@ -4,7 +4,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <vector>
 
+#include "cards/Card.h"
 #include "felt/core/Application.h"
 
 class GameApp : public felt::Application {
@@ -21,9 +24,16 @@ public:
     // 8-bit RGBA, 24-bit depth, 8-bit stencil, no multisampling.
     felt::ContextAttributes contextAttributes() const override;
 
+    // The first game deals these 52 cards (in deal order) instead of a shuffle, through the scene's
+    // retry path. Used by the launcher's --deal and by tests.
+    void setFirstDeal(std::vector<Card> deal) { firstDeal_ = std::move(deal); }
+
     // The save step of entering the background: the running scene's child with tag 1, when it is a
     // MainScene, writes the saved game. Does nothing for any other scene.
     static void saveRunningGame();
+
+private:
+    std::optional<std::vector<Card>> firstDeal_;
 };
 
 // The native start-up hook: logs one debug line under the tag "main" and creates the application

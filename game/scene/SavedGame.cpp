@@ -1,0 +1,216 @@
+#include "scene/SavedGame.h"
+
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "history/Command.h"
+#include "history/History.h"
+#include "stock/Deck.h"
+#include "tableau/ClomunCards.h"
+#include "tableau/Pyramid.h"
+
+namespace {
+
+using Type = Variant::Type;
+using CardId = std::pair<int, int>;  // (number, suit)
+
+constexpr int kRows = 7;
+constexpr int kStockSize = 24;
+
+class Checker {
+public:
+    explicit Checker(std::string* reason) : reason_(reason) {}
+
+    bool fail(const std::string& why) {
+        if (reason_ && reason_->empty()) *reason_ = why;
+        return false;
+    }
+
+    const Variant* find(const VariantMap& map, const char* key, Type type) {
+        auto it = map.find(key);
+        if (it == map.end() || it->second.getType() != type) return nullptr;
+        return &it->second;
+    }
+
+    // A card map: "num" 1-13, "type" 0-3, "status" 0-3, all integers.
+    std::optional<Card> card(const VariantMap& map) {
+        const Variant* n = find(map, NUMBER_KEY, Type::INTEGER);
+        const Variant* t = find(map, TYPE_KEY, Type::INTEGER);
+        const Variant* s = find(map, STATUS_KEY, Type::INTEGER);
+        if (!n || !t || !s) return std::nullopt;
+        if (n->asInt() < 1 || n->asInt() > 13 || t->asInt() < 0 || t->asInt() > 3 || s->asInt() < 0 ||
+            s->asInt() > 3)
+            return std::nullopt;
+        Card result(n->asInt(), static_cast<Card::Type>(t->asInt()));
+        result.status = s->asInt();
+        return result;
+    }
+
+private:
+    std::string* reason_;
+};
+
+CardId idOf(const Card& card) { return {card.number, static_cast<int>(card.type)}; }
+
+}  // namespace
+
+bool SavedGame::isValid(const VariantMap& map, std::string* reason) {
+    Checker check(reason);
+
+    const Variant* time = map.count("time") ? &map.at("time") : nullptr;
+    if (!time || (time->getType() != Type::FLOAT && time->getType() != Type::INTEGER))
+        return check.fail("\"time\" is missing or not a number");
+    if (!std::isfinite(time->asDouble()) || time->asDouble() < 0 || time->asDouble() > 1e9)
+        return check.fail("\"time\" is out of range");
+    if (!check.find(map, "b_retry", Type::BOOLEAN)) return check.fail("\"b_retry\" is missing");
+
+    // The deal: 52 distinct cards.
+    const Variant* backup = check.find(map, "backup", Type::LIST);
+    if (!backup || backup->asValueVector().size() != 52) return check.fail("\"backup\" does not hold 52 cards");
+    std::set<CardId> distinct;
+    std::vector<CardId> deal;  // pyramid places row by row (apex first), then the stock in order
+    for (const Variant& entry : backup->asValueVector()) {
+        if (entry.getType() != Type::MAP) return check.fail("a \"backup\" entry is not a card");
+        std::optional<Card> card = check.card(entry.asValueMap());
+        if (!card || !distinct.insert(idOf(*card)).second) return check.fail("\"backup\" has a bad or repeated card");
+        deal.push_back(idOf(*card));
+    }
+    auto dealIndex = [](int x, int y) { return y * (y + 1) / 2 + x; };
+
+    // The pyramid.
+    const Variant* pyramid = check.find(map, "p", Type::MAP);
+    if (!pyramid) return check.fail("\"p\" is missing");
+    const VariantMap& p = pyramid->asValueMap();
+    const Variant* rowCount = check.find(p, COLS_NUM_KEY, Type::INTEGER);
+    if (!rowCount || rowCount->asInt() != kRows) return check.fail("the pyramid does not have 7 rows");
+    bool present[kRows][kRows] = {};
+    for (int y = 0; y < kRows; ++y) {
+        char key[8];
+        std::snprintf(key, sizeof key, "c_%d", y);
+        const Variant* row = check.find(p, key, Type::LIST);
+        if (!row || static_cast<int>(row->asValueVector().size()) != y + 1)
+            return check.fail(std::string("row \"") + key + "\" is missing or of the wrong size");
+        for (int x = 0; x <= y; ++x) {
+            const Variant& slot = row->asValueVector()[x];
+            if (slot.getType() != Type::MAP) return check.fail("a pyramid place is not a map");
+            const Variant* valid = check.find(slot.asValueMap(), VALID_KEY, Type::BOOLEAN);
+            if (!valid) return check.fail("a pyramid place has no \"valid\"");
+            if (!valid->asBool()) continue;
+            std::optional<Card> card = check.card(slot.asValueMap());
+            if (!card || idOf(*card) != deal[dealIndex(x, y)])
+                return check.fail("a pyramid card is bad or not the one dealt to its place");
+            present[y][x] = true;
+        }
+    }
+    const Variant* active = check.find(p, ACTIVE_KEY, Type::LIST);
+    if (!active) return check.fail("\"active\" is missing");
+    std::set<std::pair<int, int>> uncovered;
+    for (const Variant& entry : active->asValueVector()) {
+        if (entry.getType() != Type::MAP) return check.fail("an \"active\" entry is not a map");
+        const Variant* x = check.find(entry.asValueMap(), X_KEY, Type::INTEGER);
+        const Variant* y = check.find(entry.asValueMap(), Y_KEY, Type::INTEGER);
+        if (!x || !y) return check.fail("an \"active\" entry has no position");
+        const int cx = x->asInt(), cy = y->asInt();
+        if (cy < 0 || cy >= kRows || cx < 0 || cx > cy || !present[cy][cx])
+            return check.fail("an \"active\" entry names no card on the table");
+        const bool covered = cy + 1 < kRows && (present[cy + 1][cx] || present[cy + 1][cx + 1]);
+        if (covered || !uncovered.insert({cx, cy}).second)
+            return check.fail("an \"active\" entry is covered or repeated");
+    }
+    // Every uncovered card on the table is playable, and no other.
+    for (int y = 0; y < kRows; ++y)
+        for (int x = 0; x <= y; ++x) {
+            const bool free = present[y][x] && !(y + 1 < kRows && (present[y + 1][x] || present[y + 1][x + 1]));
+            if (free && !uncovered.count({x, y})) return check.fail("an uncovered card is missing from \"active\"");
+        }
+
+    // The stock and waste.
+    const Variant* stock = check.find(map, "d", Type::MAP);
+    if (!stock) return check.fail("\"d\" is missing");
+    const VariantMap& d = stock->asValueMap();
+    const Variant* entries = check.find(d, STACK_KEY, Type::LIST);
+    if (!entries || entries->asValueVector().size() != kStockSize) return check.fail("the stock does not hold 24 entries");
+    std::set<CardId> stockValid;
+    bool stockInPlay[kStockSize] = {};
+    int stockIndex = 0;
+    for (const Variant& entry : entries->asValueVector()) {
+        if (entry.getType() != Type::MAP) return check.fail("a stock entry is not a map");
+        const Variant* cardMap = check.find(entry.asValueMap(), CARD_KEY, Type::MAP);
+        const Variant* valid = check.find(entry.asValueMap(), STACK_VALID_KEY, Type::BOOLEAN);
+        if (!cardMap || !valid) return check.fail("a stock entry lacks its card or \"valid\"");
+        std::optional<Card> card = check.card(cardMap->asValueMap());
+        if (!card || idOf(*card) != deal[28 + stockIndex])
+            return check.fail("a stock card is bad or not the one dealt to its place");
+        if (valid->asBool()) stockValid.insert(idOf(*card));
+        stockInPlay[stockIndex++] = valid->asBool();
+    }
+    const Variant* index = check.find(d, STACK_INDEX_KEY, Type::INTEGER);
+    const Variant* remain = check.find(d, STACK_REMAIN_KEY, Type::INTEGER);
+    if (!index || !remain || index->asInt() < 0 || index->asInt() > kStockSize || remain->asInt() < 0 ||
+        remain->asInt() > kStockSize)
+        return check.fail("the stock's cursor or counter is missing or out of range");
+    std::optional<CardId> shown[2];
+    const char* shownKeys[2] = {CARD1_KEY, CARD2_KEY};
+    for (int i = 0; i < 2; ++i) {
+        auto it = d.find(shownKeys[i]);
+        if (it == d.end()) continue;
+        std::optional<Card> card;
+        if (it->second.getType() == Type::MAP) card = check.card(it->second.asValueMap());
+        if (!card || !stockValid.count(idOf(*card)))
+            return check.fail(std::string("\"") + shownKeys[i] + "\" is not a card in play of the stock");
+        shown[i] = idOf(*card);
+    }
+    if (shown[0] && shown[1] && *shown[0] == *shown[1]) return check.fail("both waste places show one card");
+
+    // The end of the game, or the moves.
+    auto cleared = map.find("cleared");
+    if (cleared != map.end() && cleared->second.getType() != Type::BOOLEAN)
+        return check.fail("\"cleared\" is not a boolean");
+    if (cleared != map.end() && cleared->second.asBool()) {
+        const Variant* rank = check.find(map, "c_index", Type::INTEGER);
+        if (!rank || rank->asInt() < -1 || rank->asInt() > 4) return check.fail("\"c_index\" is missing or out of range");
+        return true;
+    }
+    const Variant* moves = check.find(map, "h", Type::LIST);
+    if (!moves) return check.fail("\"h\" is missing");
+    if (!History::isWellFormed(moves->asValueVector())) return check.fail("the move history is damaged");
+
+    // Taking every move back, newest first, must put each card back where it had been taken from:
+    // a tableau card onto its own empty place, a waste card into play again. (With more moves than
+    // the history keeps, the oldest are gone, so the end state is not checked.)
+    auto stockSlot = [&](const CardId& id) {
+        for (int i = 0; i < kStockSize; ++i)
+            if (deal[28 + i] == id) return i;
+        return -1;
+    };
+    auto putBack = [&](int x, int y, const Card& card) {
+        if (x == -1 || x == -3) {
+            const int slot = stockSlot(idOf(card));
+            if (slot < 0 || stockInPlay[slot]) return false;
+            stockInPlay[slot] = true;
+            return true;
+        }
+        if (y < 0 || y >= kRows || x < 0 || x > y || present[y][x] || deal[dealIndex(x, y)] != idOf(card))
+            return false;
+        present[y][x] = true;
+        return true;
+    };
+    const VariantList& list = moves->asValueVector();
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        const Command command(it->asValueMap());
+        if (command.getType() == Command::DRAW_CARD) {
+            if (stockSlot(idOf(command.getFromCard())) < 0) return check.fail("a recorded draw names no stock card");
+            continue;
+        }
+        if (command.getType() != Command::REMOVE_CARDS) continue;
+        if (!putBack(command.getFromX(), command.getFromY(), command.getFromCard()))
+            return check.fail("a recorded move does not fit the table");
+        if (command.getToX() != Command::NO_CARD_POS && !putBack(command.getToX(), command.getToY(), command.getToCard()))
+            return check.fail("a recorded move does not fit the table");
+    }
+    return true;
+}
