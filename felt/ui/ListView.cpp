@@ -300,6 +300,7 @@ void ListView::onExit() {
 // --- touches ------------------------------------------------------------------------------------
 
 bool ListView::watchBegan(Touch* touch) {
+    if (watchedTouch_ == touch->getId()) watchEnded(touch, true);  // its end was lost
     if (watchedTouch_ >= 0 || !isRunning() || !isTouchEnabled() || !isEnabledInTree() || !isShownInTree(this))
         return false;
     refreshLayoutIfNeeded();

@@ -147,6 +147,8 @@ void Widget::cleanup() {
 // --- behaviour ----------------------------------------------------------------------------------
 
 bool Widget::onTouchBegan(Touch* touch, Event*) {
+    // A began for the finger that holds the press means its end was lost: that press is over.
+    if (pressing_ && touch->getId() == pressingTouchId_) cancelPress();
     if (pressing_ || !touchEnabled_ || !isRunning() || !isEnabledInTree()) return false;
     for (const Node* node = this; node; node = node->getParent())
         if (!node->isVisible()) return false;

@@ -183,6 +183,23 @@ TEST_F(ButtonTest, HiddenRemovedDisabledOrUntouchableWidgetsTakeNoTouch) {
     }
 }
 
+TEST_F(ButtonTest, LostEndOfATouchDoesNotLeaveTheButtonStuck) {
+    Button* button = textButton();
+    {
+        Finger lost(*this, {320, 480});  // never released
+    }
+    EXPECT_TRUE(button->isPressing());
+    tap({320, 480});  // the same finger id begins again
+    EXPECT_EQ(log_, (Log{"began", "canceled", "began", "ended", "click"}));
+    EXPECT_FALSE(button->isPressing());
+    log_.clear();
+    Finger first(*this, {320, 480}, 0);
+    Finger second(*this, {330, 480}, 1);  // a second finger on a held button is not taken
+    second.release();
+    first.release();
+    EXPECT_EQ(log_, (Log{"began", "ended", "click"}));
+}
+
 TEST_F(ButtonTest, ReenteringTheSceneListensAgain) {
     Button* button = textButton();
     RefPtr<Button> held(button);

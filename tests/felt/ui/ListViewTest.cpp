@@ -131,6 +131,18 @@ TEST_F(ListViewTest, DragCancelsTheRowAndScrollsWithoutClicking) {
     EXPECT_FLOAT_EQ(worldTopOf(0), 400);  // dragged back to the top: no movement left
 }
 
+TEST_F(ListViewTest, LostEndOfATouchStillLetsTheListScroll) {
+    {
+        Finger lost(*this, {320, 350});  // never released
+    }
+    log_.clear();
+    Finger finger(*this, {320, 350});
+    finger.moveTo({320, 400});
+    finger.release();
+    EXPECT_FLOAT_EQ(list_->getScrollOffset(), 50);
+    EXPECT_EQ(log_, (Log{"row0:canceled", "row0:began", "row0:canceled"})) << "the lost press ends first";
+}
+
 TEST_F(ListViewTest, DragCancelsAPlainListenerInARow) {
     plainItem(list_->getItem(0), "item");
     Finger finger(*this, {100, 350});
