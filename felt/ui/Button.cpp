@@ -17,9 +17,12 @@ Button* Button::create(const std::string& normalImage, const std::string& presse
     return createAutoreleased(new Button, normalImage, pressedImage, disabledImage);
 }
 
-bool Button::init() { return init("", "", ""); }
+bool Button::init() {
+    return init("", "", "");
+}
 
-bool Button::init(const std::string& normalImage, const std::string& pressedImage, const std::string& disabledImage) {
+bool Button::init(const std::string& normalImage, const std::string& pressedImage,
+                  const std::string& disabledImage) {
     if (!Widget::init()) return false;
     face_ = Node::create();
     face_->setAnchorPoint({0.5f, 0.5f});
@@ -66,9 +69,15 @@ void Button::loadTextureDisabled(const std::string& file) {
     layoutFace();
 }
 
-bool Button::hasNormalImage() const { return normal_ != nullptr; }
-bool Button::hasPressedImage() const { return pressed_ != nullptr; }
-bool Button::hasDisabledImage() const { return disabled_ != nullptr; }
+bool Button::hasNormalImage() const {
+    return normal_ != nullptr;
+}
+bool Button::hasPressedImage() const {
+    return pressed_ != nullptr;
+}
+bool Button::hasDisabledImage() const {
+    return disabled_ != nullptr;
+}
 
 // --- size and layout ----------------------------------------------------------------------------
 
@@ -164,7 +173,9 @@ void Button::setZoomScale(float zoom) {
     applyLook(look_);
 }
 
-float Button::getFaceScale() const { return face_ ? face_->getScaleX() : 1; }
+float Button::getFaceScale() const {
+    return face_ ? face_->getScaleX() : 1;
+}
 
 void Button::applyLook(Look look) {
     look_ = look;
@@ -177,9 +188,15 @@ void Button::applyLook(Look look) {
     face_->setScale(look == Look::PRESSED && !pressed_ ? 1 + zoomScale_ : 1);
 }
 
-void Button::onPressStateChangedToNormal() { applyLook(Look::NORMAL); }
-void Button::onPressStateChangedToPressed() { applyLook(Look::PRESSED); }
-void Button::onPressStateChangedToDisabled() { applyLook(Look::DISABLED); }
+void Button::onPressStateChangedToNormal() {
+    applyLook(Look::NORMAL);
+}
+void Button::onPressStateChangedToPressed() {
+    applyLook(Look::PRESSED);
+}
+void Button::onPressStateChangedToDisabled() {
+    applyLook(Look::DISABLED);
+}
 
 int Button::getShownImage() const {
     if (pressed_ && pressed_->isVisible()) return 2;

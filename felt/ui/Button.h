@@ -26,7 +26,8 @@ public:
     static Button* create(const std::string& normalImage = "", const std::string& pressedImage = "",
                           const std::string& disabledImage = "");
     bool init() override;
-    bool init(const std::string& normalImage, const std::string& pressedImage, const std::string& disabledImage);
+    bool init(const std::string& normalImage, const std::string& pressedImage,
+              const std::string& disabledImage);
 
     // Replaces the three images; "" removes one. An image file that cannot be loaded counts as none.
     void loadTextures(const std::string& normalImage, const std::string& pressedImage,

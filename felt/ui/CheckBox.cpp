@@ -14,13 +14,17 @@ CheckBox::CheckBox() = default;
 CheckBox* CheckBox::create(const std::string& background, const std::string& backgroundPressed,
                            const std::string& cross, const std::string& backgroundDisabled,
                            const std::string& crossDisabled) {
-    return createAutoreleased(new CheckBox, background, backgroundPressed, cross, backgroundDisabled, crossDisabled);
+    return createAutoreleased(new CheckBox, background, backgroundPressed, cross, backgroundDisabled,
+                              crossDisabled);
 }
 
-bool CheckBox::init() { return init("", "", "", "", ""); }
+bool CheckBox::init() {
+    return init("", "", "", "", "");
+}
 
-bool CheckBox::init(const std::string& background, const std::string& backgroundPressed, const std::string& cross,
-                    const std::string& backgroundDisabled, const std::string& crossDisabled) {
+bool CheckBox::init(const std::string& background, const std::string& backgroundPressed,
+                    const std::string& cross, const std::string& backgroundDisabled,
+                    const std::string& crossDisabled) {
     if (!Widget::init()) return false;
     setTouchEnabled(true);
     loadTextures(background, backgroundPressed, cross, backgroundDisabled, crossDisabled);
@@ -82,9 +86,15 @@ void CheckBox::refreshLook() {
         if (image) image->setVisible(image == shownCross);
 }
 
-void CheckBox::onPressStateChangedToNormal() { refreshLook(); }
-void CheckBox::onPressStateChangedToPressed() { refreshLook(); }
-void CheckBox::onPressStateChangedToDisabled() { refreshLook(); }
+void CheckBox::onPressStateChangedToNormal() {
+    refreshLook();
+}
+void CheckBox::onPressStateChangedToPressed() {
+    refreshLook();
+}
+void CheckBox::onPressStateChangedToDisabled() {
+    refreshLook();
+}
 
 int CheckBox::getShownBackground() const {
     if (backgroundPressed_ && backgroundPressed_->isVisible()) return 2;

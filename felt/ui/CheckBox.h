@@ -30,8 +30,9 @@ public:
     bool init(const std::string& background, const std::string& backgroundPressed, const std::string& cross,
               const std::string& backgroundDisabled, const std::string& crossDisabled);
 
-    void loadTextures(const std::string& background, const std::string& backgroundPressed, const std::string& cross,
-                      const std::string& backgroundDisabled, const std::string& crossDisabled);
+    void loadTextures(const std::string& background, const std::string& backgroundPressed,
+                      const std::string& cross, const std::string& backgroundDisabled,
+                      const std::string& crossDisabled);
 
     // Changes the state without an event.
     void setSelected(bool selected);

@@ -8,7 +8,9 @@ namespace felt::ui {
 
 Layout::Layout() = default;
 
-Layout* Layout::create() { return createAutoreleased(new Layout); }
+Layout* Layout::create() {
+    return createAutoreleased(new Layout);
+}
 
 bool Layout::init() {
     if (!Widget::init()) return false;
@@ -59,7 +61,8 @@ void Layout::visit(Renderer& renderer, const Transform2D& parentTransform, std::
     }
     // `parentTransform` maps the parent's space to target pixels: the clip is this rectangle there.
     const Size& size = getContentSize();
-    renderer.pushClip(transformRect(parentTransform * getNodeToParentTransform(), Rect(0, 0, size.width, size.height)));
+    renderer.pushClip(
+        transformRect(parentTransform * getNodeToParentTransform(), Rect(0, 0, size.width, size.height)));
     Widget::visit(renderer, parentTransform, parentOpacity);
     renderer.popClip();
 }
@@ -74,7 +77,8 @@ void Layout::draw(Renderer& renderer, const Transform2D& transform, std::uint8_t
     }
     if (backgroundImage_ && displayedOpacity > 0) {
         const Size image = backgroundImage_->getContentSize();
-        const Rect rect((size.width - image.width) / 2, (size.height - image.height) / 2, image.width, image.height);
+        const Rect rect((size.width - image.width) / 2, (size.height - image.height) / 2, image.width,
+                        image.height);
         renderer.drawQuad(backgroundImage_.get(), transform, rect, Rect(0, 0, 1, 1),
                           Color4B(getColor(), displayedOpacity));
     }

@@ -14,8 +14,8 @@ namespace felt::ui {
 
 namespace {
 constexpr int kBarZ = (1 << 30) - 1;
-constexpr int kWatcherZ = 1 << 30;     // over the items: its listeners hear before theirs
-constexpr float kCatchSpeed = 50;      // points/s: a touch on a list moving faster only stops it
+constexpr int kWatcherZ = 1 << 30;  // over the items: its listeners hear before theirs
+constexpr float kCatchSpeed = 50;   // points/s: a touch on a list moving faster only stops it
 constexpr float kBarShowSeconds = 0.6f;
 constexpr float kBarFadeSeconds = 0.3f;
 constexpr float kBarMaxOpacity = 204;
@@ -32,7 +32,8 @@ bool anyDescendantCovers(const Node* node, const Vec2& worldPoint) {
         if (!child->isVisible()) continue;
         const Size& size = child->getContentSize();
         if (size.width > 0 && size.height > 0 &&
-            transformRect(child->getNodeToWorldTransform(), Rect(0, 0, size.width, size.height)).containsPoint(worldPoint))
+            transformRect(child->getNodeToWorldTransform(), Rect(0, 0, size.width, size.height))
+                .containsPoint(worldPoint))
             return true;
         if (anyDescendantCovers(child, worldPoint)) return true;
     }
@@ -112,10 +113,12 @@ public:
 
     void draw(Renderer& renderer, const Transform2D& transform, std::uint8_t displayedOpacity) override {
         if (!owner_ || !owner_->scrollBarEnabled_) return;
-        const auto alpha = static_cast<std::uint8_t>(unsigned(owner_->getScrollBarOpacity()) * displayedOpacity / 255);
+        const auto alpha =
+            static_cast<std::uint8_t>(unsigned(owner_->getScrollBarOpacity()) * displayedOpacity / 255);
         const Rect rect = owner_->getScrollBarRect();
         if (alpha == 0 || rect.size.height <= 0) return;
-        renderer.drawQuad(nullptr, transform, rect, Rect(0, 0, 1, 1), Color4B(owner_->scrollBarColor_, alpha));
+        renderer.drawQuad(nullptr, transform, rect, Rect(0, 0, 1, 1),
+                          Color4B(owner_->scrollBarColor_, alpha));
     }
 
 private:
@@ -131,7 +134,9 @@ ListView::~ListView() {
     for (Widget* item : items_) item->release();
 }
 
-ListView* ListView::create() { return createAutoreleased(new ListView); }
+ListView* ListView::create() {
+    return createAutoreleased(new ListView);
+}
 
 bool ListView::init() {
     if (!Layout::init()) return false;
@@ -149,7 +154,9 @@ bool ListView::init() {
 
 // --- items --------------------------------------------------------------------------------------
 
-void ListView::pushBackCustomItem(Widget* item) { insertCustomItem(item, items_.size()); }
+void ListView::pushBackCustomItem(Widget* item) {
+    insertCustomItem(item, items_.size());
+}
 
 void ListView::insertCustomItem(Widget* item, std::size_t index) {
     if (!item || item->getParent() || !inner_) return;
@@ -172,7 +179,9 @@ void ListView::removeAllItems() {
     while (!items_.empty()) removeItem(items_.size() - 1);
 }
 
-Widget* ListView::getItem(std::size_t index) const { return index < items_.size() ? items_[index] : nullptr; }
+Widget* ListView::getItem(std::size_t index) const {
+    return index < items_.size() ? items_[index] : nullptr;
+}
 
 void ListView::setItemsMargin(float margin) {
     if (!std::isfinite(margin) || margin == itemsMargin_) return;
@@ -211,7 +220,8 @@ void ListView::doLayout() {
         const float w = std::abs(size.width * item->getScaleX());
         const float h = std::abs(size.height * item->getScaleY());
         const Vec2 anchor = item->getAnchorPointInPoints();
-        item->setPosition((view.width - w) / 2 + anchor.x * item->getScaleX(), top - h + anchor.y * item->getScaleY());
+        item->setPosition((view.width - w) / 2 + anchor.x * item->getScaleX(),
+                          top - h + anchor.y * item->getScaleY());
         top -= h + itemsMargin_;
     }
     layoutDirty_ = false;
@@ -241,10 +251,16 @@ void ListView::setBounceEnabled(bool enabled) {
     applyOffset();
 }
 
-float ListView::getMaxScrollOffset() const { return physics_.getMaxOffset(); }
+float ListView::getMaxScrollOffset() const {
+    return physics_.getMaxOffset();
+}
 
-void ListView::jumpToTop() { jumpToOffset(0); }
-void ListView::jumpToBottom() { jumpToOffset(getMaxScrollOffset()); }
+void ListView::jumpToTop() {
+    jumpToOffset(0);
+}
+void ListView::jumpToBottom() {
+    jumpToOffset(getMaxScrollOffset());
+}
 
 void ListView::jumpToOffset(float offset) {
     refreshLayoutIfNeeded();
@@ -252,7 +268,9 @@ void ListView::jumpToOffset(float offset) {
     applyOffset();
 }
 
-bool ListView::isScrolling() const { return (physics_.isDragging() && scrollingByTouch_) || physics_.isMoving(); }
+bool ListView::isScrolling() const {
+    return (physics_.isDragging() && scrollingByTouch_) || physics_.isMoving();
+}
 
 void ListView::wake() {
     if (awake_ || !isRunning()) return;

@@ -94,19 +94,19 @@ private:
     void wake();
     void showScrollBar();
 
-    Node* inner_ = nullptr;          // child holding the items
+    Node* inner_ = nullptr;            // child holding the items
     TouchWatcher* watcher_ = nullptr;  // child drawn over the items: listens before them
-    ScrollBar* bar_ = nullptr;       // child over the items
-    std::vector<Widget*> items_;     // children of inner_, each also retained by the list
-    std::vector<Size> laidOutSizes_; // item sizes at the last layout
+    ScrollBar* bar_ = nullptr;         // child over the items
+    std::vector<Widget*> items_;       // children of inner_, each also retained by the list
+    std::vector<Size> laidOutSizes_;   // item sizes at the last layout
     float itemsMargin_ = 0;
     float contentHeight_ = 0;
     bool layoutDirty_ = true;
 
     ScrollPhysics physics_;
-    float clock_ = 0;         // seconds since the list was made, advanced while it is awake
-    bool awake_ = false;      // update scheduled
-    int watchedTouch_ = -1;   // id of the touch being watched, -1 none
+    float clock_ = 0;        // seconds since the list was made, advanced while it is awake
+    bool awake_ = false;     // update scheduled
+    int watchedTouch_ = -1;  // id of the touch being watched, -1 none
     Vec2 watchStart_;
     bool scrollingByTouch_ = false;  // the watched touch was taken over
     bool touchIgnored_ = false;      // the watched touch went sideways: left to the item

@@ -9,9 +9,13 @@ namespace {
 constexpr float kSnapDistance = 0.5f;  // points: a spring this close to its end has arrived
 }
 
-float ScrollPhysics::clampToRange(float offset) const { return std::clamp(offset, 0.0f, maxOffset_); }
+float ScrollPhysics::clampToRange(float offset) const {
+    return std::clamp(offset, 0.0f, maxOffset_);
+}
 
-float ScrollPhysics::overshoot() const { return offset_ - clampToRange(offset_); }
+float ScrollPhysics::overshoot() const {
+    return offset_ - clampToRange(offset_);
+}
 
 float ScrollPhysics::shownFromRaw(float raw) const {
     const float edge = clampToRange(raw);

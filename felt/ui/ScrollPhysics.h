@@ -12,12 +12,12 @@
 namespace felt::ui {
 
 struct ScrollTuning {
-    float deceleration = 3.0f;       // the inertia speed falls by e every 1/deceleration s
-    float stopSpeed = 10.0f;         // inertia below this speed stops
-    float velocityWindow = 0.1f;     // seconds of finger movement that give the release speed
+    float deceleration = 3.0f;          // the inertia speed falls by e every 1/deceleration s
+    float stopSpeed = 10.0f;            // inertia below this speed stops
+    float velocityWindow = 0.1f;        // seconds of finger movement that give the release speed
     float overscrollResistance = 0.5f;  // share of the finger's movement applied past an end
-    float springRate = 12.0f;        // an overshoot shrinks by e every 1/springRate s
-    float overshootBrake = 30.0f;    // inertia past an end decays this much faster
+    float springRate = 12.0f;           // an overshoot shrinks by e every 1/springRate s
+    float overshootBrake = 30.0f;       // inertia past an end decays this much faster
 };
 
 class ScrollPhysics {

@@ -26,7 +26,9 @@ Slider* Slider::create(const std::string& track, const std::string& progress, co
     return createAutoreleased(new Slider, track, progress, thumb);
 }
 
-bool Slider::init() { return init("", "", ""); }
+bool Slider::init() {
+    return init("", "", "");
+}
 
 bool Slider::init(const std::string& track, const std::string& progress, const std::string& thumb) {
     if (!Widget::init()) return false;
@@ -73,14 +75,16 @@ void Slider::layoutParts() {
     if (track_) {
         const Size own = imageSize(track_);
         track_->setPosition(size.width / 2, size.height / 2);
-        if (own.width > 0 && own.height > 0) track_->setScale(size.width / own.width, size.height / own.height);
+        if (own.width > 0 && own.height > 0)
+            track_->setScale(size.width / own.width, size.height / own.height);
     }
     if (progress_) {
         // The filled part shows the left `fraction` of its image, stretched like the track.
         const Size own = imageSize(progress_);
         progress_->setTextureRect(Rect(0, 0, own.width * fraction, own.height));
         progress_->setPosition(0, size.height / 2);
-        if (own.width > 0 && own.height > 0) progress_->setScale(size.width / own.width, size.height / own.height);
+        if (own.width > 0 && own.height > 0)
+            progress_->setScale(size.width / own.width, size.height / own.height);
         progress_->setVisible(fraction > 0);
     }
     if (thumb_) thumb_->setPosition(getThumbPosition());
@@ -177,6 +181,8 @@ void Slider::onTouchMoved(Touch* touch, Event*) {
     fireTouchEvent(TouchEventType::MOVED);
 }
 
-void Slider::onPressCancelled() { setValueByFinger(valueBeforePress_); }
+void Slider::onPressCancelled() {
+    setValueByFinger(valueBeforePress_);
+}
 
 }  // namespace felt::ui

@@ -17,11 +17,14 @@ Widget::~Widget() {
         listener_->onTouchEnded = nullptr;
         listener_->onTouchCancelled = nullptr;
         if (Director* director = Director::peekInstance())
-            if (EventDispatcher* events = director->getEventDispatcher()) events->removeListener(listener_.get());
+            if (EventDispatcher* events = director->getEventDispatcher())
+                events->removeListener(listener_.get());
     }
 }
 
-Widget* Widget::create() { return createAutoreleased(new Widget); }
+Widget* Widget::create() {
+    return createAutoreleased(new Widget);
+}
 
 bool Widget::init() {
     if (!Node::init()) return false;
@@ -60,7 +63,9 @@ void Widget::setSwallowTouches(bool swallow) {
     if (listener_) listener_->setSwallowTouches(swallow);
 }
 
-bool Widget::isSwallowTouches() const { return listener_ && listener_->isSwallowTouches(); }
+bool Widget::isSwallowTouches() const {
+    return listener_ && listener_->isSwallowTouches();
+}
 
 void Widget::addClickListener(ClickCallback callback) {
     if (callback) clickCallbacks_.push_back(std::move(callback));

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "felt/ui/Layout.h"
 #include "felt/scene/Label.h"
+#include "felt/ui/Layout.h"
 #include "felt/ui/UiFixture.h"
 
 using namespace felt;
@@ -16,10 +16,14 @@ namespace {
 
 const char* name(TouchEventType type) {
     switch (type) {
-    case TouchEventType::BEGAN: return "began";
-    case TouchEventType::MOVED: return "moved";
-    case TouchEventType::ENDED: return "ended";
-    case TouchEventType::CANCELED: return "canceled";
+        case TouchEventType::BEGAN:
+            return "began";
+        case TouchEventType::MOVED:
+            return "moved";
+        case TouchEventType::ENDED:
+            return "ended";
+        case TouchEventType::CANCELED:
+            return "canceled";
     }
     return "?";
 }

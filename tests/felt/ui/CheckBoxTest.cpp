@@ -15,8 +15,9 @@ class CheckBoxTest : public felt::testing::UiFixture {
 protected:
     // The five images of a settings switch, 60 x 40, centred at (100, 100).
     CheckBox* makeBox() {
-        CheckBox* box = CheckBox::create(image("bg", 60, 40), image("bgPressed", 60, 40), image("cross", 30, 30),
-                                         image("bgDisabled", 60, 40), image("crossDisabled", 30, 30));
+        CheckBox* box =
+            CheckBox::create(image("bg", 60, 40), image("bgPressed", 60, 40), image("cross", 30, 30),
+                             image("bgDisabled", 60, 40), image("crossDisabled", 30, 30));
         EXPECT_NE(box, nullptr);
         box->setPosition(100, 100);
         box->addEventListener([this](Ref* sender, CheckBox::EventType type) {

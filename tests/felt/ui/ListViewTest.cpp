@@ -18,10 +18,14 @@ using Log = std::vector<std::string>;
 
 const char* name(TouchEventType type) {
     switch (type) {
-    case TouchEventType::BEGAN: return "began";
-    case TouchEventType::MOVED: return "moved";
-    case TouchEventType::ENDED: return "ended";
-    case TouchEventType::CANCELED: return "canceled";
+        case TouchEventType::BEGAN:
+            return "began";
+        case TouchEventType::MOVED:
+            return "moved";
+        case TouchEventType::ENDED:
+            return "ended";
+        case TouchEventType::CANCELED:
+            return "canceled";
     }
     return "?";
 }

@@ -16,7 +16,8 @@ protected:
     // A 200 x 10 track centred at (300, 500) (x 200..400) with a 20 x 20 thumb; range 0.07..0.3 as
     // the move-duration setting.
     Slider* makeSlider() {
-        Slider* slider = Slider::create(image("track", 200, 10), image("progress", 200, 10), image("thumb", 20, 20));
+        Slider* slider =
+            Slider::create(image("track", 200, 10), image("progress", 200, 10), image("thumb", 20, 20));
         EXPECT_NE(slider, nullptr);
         slider->setPosition(300, 500);
         slider->setMinimum(0.07f);
@@ -49,11 +50,13 @@ TEST_F(SliderTest, RangeAndValueStayConsistent) {
         {"minimum above maximum raises it", [](Slider* s) { s->setMinimum(2); }, 2, 2, 2},
         {"maximum then widens", [](Slider* s) { s->setMaximum(4); }, 2, 4, 2},
         {"maximum below minimum lowers it", [](Slider* s) { s->setMaximum(1); }, 1, 1, 1},
-        {"ranges set in order, as the dialogs do", [](Slider* s) {
+        {"ranges set in order, as the dialogs do",
+         [](Slider* s) {
              s->setMinimum(0.7f);
              s->setMaximum(1.0f);
              s->setValue(0.97f);
-         }, 0.7f, 1.0f, 0.97f},
+         },
+         0.7f, 1.0f, 0.97f},
     };
     for (const Step& step : steps) {
         step.apply(slider);
