@@ -1,11 +1,9 @@
 #include "felt/backend/HeadlessView.h"
 
-#include "felt/backend/ImageFile.h"
+#include "felt/backend/Screenshot.h"
 #include "felt/backend/SdlRenderDevice.h"
 #include "felt/base/Log.h"
 #include "felt/core/Director.h"
-#include "felt/render/Renderer.h"
-#include "felt/scene/Scene.h"
 
 namespace felt {
 
@@ -26,29 +24,13 @@ void HeadlessView::stepFrames(int frames) {
 }
 
 Image HeadlessView::capture() {
-    Image image;
-    if (!device_) return image;
-    Director* director = Director::getInstance();
-    RenderDevice::setCurrent(device_.get());
-    device_->setTarget(nullptr);
-    device_->clear({0, 0, 0, 255});
-    Renderer& renderer = director->getRenderer();
-    const Size design = director->getWinSize();
-    const float sx = float(width_) / design.width, sy = float(height_) / design.height;
-    const Transform2D projection{sx, 0, 0, -sy, 0, float(height_)};
-    renderer.begin(*device_, projection);
-    if (Scene* scene = director->getRunningScene()) scene->visit(renderer, projection, 255);
-    renderer.end();
-    device_->readPixels(image);
-    return image;
+    if (!device_) return {};
+    return captureScene(*device_, width_, height_);
 }
 
 bool HeadlessView::saveScreenshot(const std::string& path) {
-    Image image = capture();
-    if (image.empty()) return false;
-    // The read-back is opaque where the scene covered it; keep the file opaque like a screen.
-    for (std::size_t i = 3; i < image.pixels.size(); i += 4) image.pixels[i] = 255;
-    return saveImagePng(image, path);
+    if (!device_) return false;
+    return saveOpaquePng(capture(), path);
 }
 
 }  // namespace felt

@@ -79,6 +79,9 @@ std::unique_ptr<SdlView> SdlView::create(const std::string& title, int width, in
         SDL_DestroyWindow(window);
         return nullptr;
     }
+    // Making the renderer may hide and show the window again: those are not the user's doing.
+    SDL_PumpEvents();
+    SDL_FlushEvent(SDL_WINDOWEVENT);
     std::unique_ptr<SdlView> view(new SdlView);
     view->window_ = window;
     view->device_ = std::make_unique<SdlRenderDevice>(renderer);

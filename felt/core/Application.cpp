@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "felt/backend/HeadlessView.h"
+#include "felt/backend/Screenshot.h"
 #include "felt/backend/View.h"
 #include "felt/base/Log.h"
 #include "felt/core/Director.h"
@@ -144,6 +145,10 @@ int Application::runWindowed(const RunOptions& options) {
         // A long stall (a dragged window, a debugger) counts as one slow frame, not a jump.
         director->drawFrame(static_cast<float>(std::min(dt, 0.25)));
         ++frame;
+    }
+    if (!options.screenshot.empty() && !saveSceneScreenshot(options.screenshot)) {
+        log::write(log::Priority::ERROR, "felt", "cannot write the screenshot " + options.screenshot);
+        return 1;
     }
     return 0;
 }
