@@ -10,9 +10,10 @@ namespace {
 std::atomic<std::uint64_t> nextGeneration{1};
 RenderDevice* currentDevice = nullptr;
 // Devices alive on the game thread (a window's, a headless surface's, render textures' own).
+// Never destroyed: textures in static caches ask it during the program's exit.
 std::vector<RenderDevice*>& liveDevices() {
-    static std::vector<RenderDevice*> devices;
-    return devices;
+    static auto* devices = new std::vector<RenderDevice*>;
+    return *devices;
 }
 }  // namespace
 

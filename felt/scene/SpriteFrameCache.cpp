@@ -38,7 +38,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistFile) {
         return false;
     }
     removeSpriteFramesFromFile(path);
-    std::vector<std::string>& names = framesOfFile_[path];
+    auto& added = framesOfFile_[path];
     const float texW = static_cast<float>(texture->getPixelsWide());
     const float texH = static_cast<float>(texture->getPixelsHigh());
     for (const auto& [name, value] : framesIt->second.asValueMap()) {
@@ -57,7 +57,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistFile) {
         if (!ok || x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > texW || y + h > texH) continue;
         if (SpriteFrame* frame = SpriteFrame::create(texture, Rect(float(x), float(y), float(w), float(h)))) {
             frames_[name] = frame;
-            names.push_back(name);
+            added.emplace_back(name, frame);
         }
     }
     return true;
@@ -66,7 +66,10 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistFile) {
 void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plistFile) {
     auto it = framesOfFile_.find(TextureCache::resolvePath(plistFile));
     if (it == framesOfFile_.end()) return;
-    for (const std::string& name : it->second) frames_.erase(name);
+    for (const auto& [name, frame] : it->second) {
+        auto known = frames_.find(name);
+        if (known != frames_.end() && known->second.get() == frame) frames_.erase(known);
+    }
     framesOfFile_.erase(it);
 }
 

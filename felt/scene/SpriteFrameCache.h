@@ -33,7 +33,9 @@ private:
     SpriteFrameCache() = default;
 
     std::unordered_map<std::string, RefPtr<SpriteFrame>> frames_;
-    std::unordered_map<std::string, std::vector<std::string>> framesOfFile_;  // by resolved atlas path
+    // The frames each atlas (by resolved path) added; a frame replaced since by another atlas is not
+    // this atlas's to remove.
+    std::unordered_map<std::string, std::vector<std::pair<std::string, const SpriteFrame*>>> framesOfFile_;
 };
 
 }  // namespace felt
