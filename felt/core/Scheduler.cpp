@@ -121,10 +121,10 @@ void Scheduler::update(float dt) {
             t.removed = true;
             needsCompact_ = true;
         }
-        // The callback may schedule more timers (reallocating timers_): call a copy.
-        std::function<void(float)> callback = t.callback;
+        // Timers added by the callback are appended (t stays valid); removed ones stay until the
+        // walk ends, so calling in place is safe and copies nothing.
         RefPtr<Node> hold(owner);
-        callback(elapsed);
+        t.callback(elapsed);
     }
     --walking_;
     if (!walking_) compact();

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -65,7 +66,7 @@ private:
     void compact();
 
     std::vector<UpdateEntry> updates_;
-    std::vector<Timer> timers_;
+    std::deque<Timer> timers_;  // a deque: appending during a walk keeps references valid
     int walking_ = 0;
     bool needsCompact_ = false;
 };
