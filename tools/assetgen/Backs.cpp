@@ -121,18 +121,22 @@ void writeCardBacks(const Output& out) {
         out.png(c, name);
     }
 
-    {  // The empty card slot: a faint outline on the table.
+    {  // The empty card slot: a shallow recess with a light rim, visible on the dark table and on
+       // the light theme dialog (where it stands in for a missing picture).
         Canvas c(kCardWidth, kCardHeight);
         cairo_t* cr = c.cr();
-        roundedRect(cr, 1.5, 1.5, W - 3, H - 3, 6);
-        setColor(cr, hex(0xffffff, 0.10));
+        roundedRect(cr, 1, 1, W - 2, H - 2, 6);
+        setColor(cr, hex(0x000000, 0.16));
         cairo_fill_preserve(cr);
-        setColor(cr, hex(0xffffff, 0.55));
+        setColor(cr, hex(0x000000, 0.3));
         cairo_set_line_width(cr, 2);
-        cairo_set_dash(cr, nullptr, 0, 0);
         cairo_stroke(cr);
-        roundedRect(cr, 7, 7, W - 14, H - 14, 3);
-        setColor(cr, hex(0xffffff, 0.18));
+        roundedRect(cr, 2.5, 2.5, W - 5, H - 5, 5);
+        setColor(cr, hex(0xffffff, 0.6));
+        cairo_set_line_width(cr, 1.5);
+        cairo_stroke(cr);
+        roundedRect(cr, 8, 8, W - 16, H - 16, 3);
+        setColor(cr, hex(0xffffff, 0.2));
         cairo_set_line_width(cr, 1);
         cairo_stroke(cr);
         out.png(c, "card_base.png");

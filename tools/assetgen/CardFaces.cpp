@@ -87,16 +87,16 @@ void classic(cairo_t* cr, Suit suit, int rank) {
     setColor(cr, ink);
     bothCorners(cr, [&] {
         if (rank == 10)
-            rankLabel(cr, Font::SERIF_COND_BOLD, 20, rank, 9.8, 13.5, 16);
+            rankLabel(cr, Font::SERIF_COND_BOLD, 21, rank, 10, 14, 16.5);
         else
-            rankLabel(cr, Font::SERIF_BOLD, 21, rank, 9.8, 13.5, 15);
-        suitPath(cr, suit, 9.8, 29.5, 10.5);
+            rankLabel(cr, Font::SERIF_BOLD, 22.5, rank, 10, 14, 15.5);
+        suitPath(cr, suit, 10, 30.5, 11);
         cairo_fill(cr);
     });
 
     if (rank >= 2 && rank <= 10) {
-        const double h = rank >= 9 ? 15.5 : 17;
-        drawPips(cr, suit, rank, {27.5, 45, 62.5, 22, 106, h});
+        const double h = rank >= 9 ? 15 : 16.5;
+        drawPips(cr, suit, rank, {30, 45, 60, 22, 106, h});
     } else if (rank == 1) {
         if (suit == Suit::SPADES) {
             // The ace of spades carries the ornament: a ringed medallion behind a large spade.
