@@ -47,7 +47,8 @@ struct Fixture {
         felt::Texture* atlas = felt::Texture::createWithImage(std::move(pixels));
         std::vector<felt::SpriteFrame*> frames;
         for (int i = 0; i < 64; ++i)
-            frames.push_back(felt::SpriteFrame::create(atlas, felt::Rect(float(i % 8 * 64), float(i / 8 * 64), 64, 64)));
+            frames.push_back(
+                felt::SpriteFrame::create(atlas, felt::Rect(float(i % 8 * 64), float(i / 8 * 64), 64, 64)));
 
         scene = felt::Scene::create();
         director->runScene(scene);
@@ -63,7 +64,8 @@ struct Fixture {
             // The quad the engine makes for it, built once.
             const felt::Transform2D t = projection * sprite->getNodeToParentTransform();
             const felt::Rect r = frame->getRect();
-            const float u0 = r.getMinX() / 512, u1 = r.getMaxX() / 512, v0 = r.getMinY() / 512, v1 = r.getMaxY() / 512;
+            const float u0 = r.getMinX() / 512, u1 = r.getMaxX() / 512, v0 = r.getMinY() / 512,
+                        v1 = r.getMaxY() / 512;
             const felt::Vec2 p[4] = {t.apply({0, 0}), t.apply({64, 0}), t.apply({64, 64}), t.apply({0, 64})};
             const int base = static_cast<int>(vertices.size());
             vertices.push_back({p[0].x, p[0].y, 255, 255, 255, 255, u0, v1});
@@ -93,7 +95,8 @@ struct Fixture {
         SDL_RenderClear(sdl);
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
         SDL_RenderGeometry(sdl, texture, reinterpret_cast<const SDL_Vertex*>(vertices.data()),
-                           static_cast<int>(vertices.size()), indices.data(), static_cast<int>(indices.size()));
+                           static_cast<int>(vertices.size()), indices.data(),
+                           static_cast<int>(indices.size()));
     }
 };
 

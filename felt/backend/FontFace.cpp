@@ -11,8 +11,10 @@
 namespace felt {
 
 namespace {
-TTF_Font* ttf(void* font) { return static_cast<TTF_Font*>(font); }
+TTF_Font* ttf(void* font) {
+    return static_cast<TTF_Font*>(font);
 }
+}  // namespace
 
 std::unique_ptr<FontFace> FontFace::open(const std::string& path, int pixelSize) {
     if (path.empty() || pixelSize <= 0 || pixelSize > 1024 || !sdl::initFonts()) return nullptr;
@@ -28,11 +30,19 @@ FontFace::~FontFace() {
     if (font_) TTF_CloseFont(ttf(font_));
 }
 
-int FontFace::ascent() const { return TTF_FontAscent(ttf(font_)); }
-int FontFace::descent() const { return -TTF_FontDescent(ttf(font_)); }
-int FontFace::lineSkip() const { return TTF_FontLineSkip(ttf(font_)); }
+int FontFace::ascent() const {
+    return TTF_FontAscent(ttf(font_));
+}
+int FontFace::descent() const {
+    return -TTF_FontDescent(ttf(font_));
+}
+int FontFace::lineSkip() const {
+    return TTF_FontLineSkip(ttf(font_));
+}
 
-bool FontFace::hasGlyph(char32_t codepoint) const { return TTF_GlyphIsProvided32(ttf(font_), codepoint) != 0; }
+bool FontFace::hasGlyph(char32_t codepoint) const {
+    return TTF_GlyphIsProvided32(ttf(font_), codepoint) != 0;
+}
 
 FontFace::GlyphBitmap FontFace::render(char32_t codepoint) const {
     GlyphBitmap out;
@@ -65,9 +75,10 @@ FontFace::GlyphBitmap FontFace::render(char32_t codepoint) const {
         const int w = x1 - x0 + 1, h = y1 - y0 + 1;
         out.image = Image(w, h);
         for (int y = 0; y < h; ++y)
-            std::memcpy(&out.image.pixels[static_cast<std::size_t>(y) * w * 4],
-                        base + static_cast<std::size_t>(y + y0) * rgba->pitch + static_cast<std::size_t>(x0) * 4,
-                        static_cast<std::size_t>(w) * 4);
+            std::memcpy(
+                &out.image.pixels[static_cast<std::size_t>(y) * w * 4],
+                base + static_cast<std::size_t>(y + y0) * rgba->pitch + static_cast<std::size_t>(x0) * 4,
+                static_cast<std::size_t>(w) * 4);
         out.left = x0 - penX;
         out.top = ascent() - y0;
     }

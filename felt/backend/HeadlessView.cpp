@@ -14,9 +14,13 @@ HeadlessView::HeadlessView(int width, int height)
 
 HeadlessView::~HeadlessView() = default;
 
-RenderDevice* HeadlessView::getRenderDevice() { return device_.get(); }
+RenderDevice* HeadlessView::getRenderDevice() {
+    return device_.get();
+}
 
-Size HeadlessView::getFrameSize() const { return {static_cast<float>(width_), static_cast<float>(height_)}; }
+Size HeadlessView::getFrameSize() const {
+    return {static_cast<float>(width_), static_cast<float>(height_)};
+}
 
 void HeadlessView::stepFrames(int frames) {
     Director* director = Director::getInstance();

@@ -22,9 +22,10 @@ std::optional<Image> loadImageFile(const std::string& path) {
         image.emplace(rgba->w, rgba->h);
         SDL_LockSurface(rgba);
         for (int y = 0; y < rgba->h; ++y)
-            std::memcpy(&image->pixels[static_cast<std::size_t>(y) * rgba->w * 4],
-                        static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::size_t>(y) * rgba->pitch,
-                        static_cast<std::size_t>(rgba->w) * 4);
+            std::memcpy(
+                &image->pixels[static_cast<std::size_t>(y) * rgba->w * 4],
+                static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::size_t>(y) * rgba->pitch,
+                static_cast<std::size_t>(rgba->w) * 4);
         SDL_UnlockSurface(rgba);
     }
     SDL_FreeSurface(rgba);
@@ -34,9 +35,9 @@ std::optional<Image> loadImageFile(const std::string& path) {
 bool saveImagePng(const Image& image, const std::string& path) {
     if (image.empty() || path.empty()) return false;
     sdl::initImage();
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<std::uint8_t*>(image.pixels.data()), image.width, image.height, 32, image.width * 4,
-        SDL_PIXELFORMAT_ABGR8888);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image.pixels.data()), image.width,
+                                           image.height, 32, image.width * 4, SDL_PIXELFORMAT_ABGR8888);
     if (!surface) return false;
     const bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
     SDL_FreeSurface(surface);

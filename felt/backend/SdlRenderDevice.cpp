@@ -18,14 +18,19 @@ static_assert(offsetof(Vertex, r) == offsetof(SDL_Vertex, color));
 static_assert(offsetof(Vertex, u) == offsetof(SDL_Vertex, tex_coord));
 
 namespace {
-SDL_Renderer* sdlRenderer(void* r) { return static_cast<SDL_Renderer*>(r); }
-SDL_Texture* sdlTexture(void* t) { return static_cast<SDL_Texture*>(t); }
+SDL_Renderer* sdlRenderer(void* r) {
+    return static_cast<SDL_Renderer*>(r);
+}
+SDL_Texture* sdlTexture(void* t) {
+    return static_cast<SDL_Texture*>(t);
+}
 }  // namespace
 
 SdlRenderDevice::SdlRenderDevice(void* renderer) : renderer_(renderer) {
     // Additive blending of straight alpha: colour += src * srcAlpha, alpha unchanged.
-    blendAdditive_ = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD,
-                                                SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
+    blendAdditive_ =
+        SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD,
+                                   SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
 }
 
 std::unique_ptr<SdlRenderDevice> SdlRenderDevice::createOffscreen(int width, int height) {
@@ -80,7 +85,8 @@ RenderDevice::TextureHandle SdlRenderDevice::createTargetTexture(int width, int 
 }
 
 void SdlRenderDevice::updateTexture(TextureHandle texture, const Image& image) {
-    if (texture && !image.empty()) SDL_UpdateTexture(sdlTexture(texture), nullptr, image.pixels.data(), image.width * 4);
+    if (texture && !image.empty())
+        SDL_UpdateTexture(sdlTexture(texture), nullptr, image.pixels.data(), image.width * 4);
 }
 
 void SdlRenderDevice::destroyTexture(TextureHandle texture) {
@@ -90,7 +96,9 @@ void SdlRenderDevice::destroyTexture(TextureHandle texture) {
     SDL_DestroyTexture(sdlTexture(texture));
 }
 
-void SdlRenderDevice::setTarget(TextureHandle target) { SDL_SetRenderTarget(sdlRenderer(renderer_), sdlTexture(target)); }
+void SdlRenderDevice::setTarget(TextureHandle target) {
+    SDL_SetRenderTarget(sdlRenderer(renderer_), sdlTexture(target));
+}
 
 void SdlRenderDevice::clear(Color4B color) {
     SDL_SetRenderDrawBlendMode(sdlRenderer(renderer_), SDL_BLENDMODE_NONE);
@@ -98,15 +106,16 @@ void SdlRenderDevice::clear(Color4B color) {
     SDL_RenderClear(sdlRenderer(renderer_));
 }
 
-void SdlRenderDevice::drawTriangles(TextureHandle texture, BlendMode blend, const Vertex* vertices, int vertexCount,
-                                    const int* indices, int indexCount) {
-    SDL_BlendMode mode = blend == BlendMode::ADDITIVE ? static_cast<SDL_BlendMode>(blendAdditive_) : SDL_BLENDMODE_BLEND;
+void SdlRenderDevice::drawTriangles(TextureHandle texture, BlendMode blend, const Vertex* vertices,
+                                    int vertexCount, const int* indices, int indexCount) {
+    SDL_BlendMode mode =
+        blend == BlendMode::ADDITIVE ? static_cast<SDL_BlendMode>(blendAdditive_) : SDL_BLENDMODE_BLEND;
     if (texture)
         SDL_SetTextureBlendMode(sdlTexture(texture), mode);
     else
         SDL_SetRenderDrawBlendMode(sdlRenderer(renderer_), mode);
-    SDL_RenderGeometry(sdlRenderer(renderer_), sdlTexture(texture), reinterpret_cast<const SDL_Vertex*>(vertices),
-                       vertexCount, indices, indexCount);
+    SDL_RenderGeometry(sdlRenderer(renderer_), sdlTexture(texture),
+                       reinterpret_cast<const SDL_Vertex*>(vertices), vertexCount, indices, indexCount);
 }
 
 bool SdlRenderDevice::readPixels(Image& out) {
@@ -119,7 +128,8 @@ bool SdlRenderDevice::readPixels(Image& out) {
     }
     if (w <= 0 || h <= 0) return false;
     Image image(w, h);
-    if (SDL_RenderReadPixels(sdlRenderer(renderer_), nullptr, SDL_PIXELFORMAT_ABGR8888, image.pixels.data(), w * 4) != 0)
+    if (SDL_RenderReadPixels(sdlRenderer(renderer_), nullptr, SDL_PIXELFORMAT_ABGR8888, image.pixels.data(),
+                             w * 4) != 0)
         return false;
     out = std::move(image);
     return true;

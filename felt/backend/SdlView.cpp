@@ -15,37 +15,56 @@ namespace felt {
 
 namespace {
 
-SDL_Window* sdlWindow(void* w) { return static_cast<SDL_Window*>(w); }
+SDL_Window* sdlWindow(void* w) {
+    return static_cast<SDL_Window*>(w);
+}
 
 // The mouse is one more finger with an id no SDL finger uses.
 constexpr int kMouseTouchId = -1;
 
 KeyCode mapKey(SDL_Keycode key) {
-    if (key >= SDLK_a && key <= SDLK_z) return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (key - SDLK_a));
+    if (key >= SDLK_a && key <= SDLK_z)
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (key - SDLK_a));
     if (key >= SDLK_0 && key <= SDLK_9)
         return static_cast<KeyCode>(static_cast<int>(KeyCode::NUM_0) + (key - SDLK_0));
     if (key >= SDLK_F1 && key <= SDLK_F12)
         return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (key - SDLK_F1));
     switch (key) {
         case SDLK_ESCAPE:
-        case SDLK_AC_BACK: return KeyCode::BACK;
+        case SDLK_AC_BACK:
+            return KeyCode::BACK;
         case SDLK_MENU:
-        case SDLK_APPLICATION: return KeyCode::MENU;
+        case SDLK_APPLICATION:
+            return KeyCode::MENU;
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: return KeyCode::ENTER;
-        case SDLK_SPACE: return KeyCode::SPACE;
-        case SDLK_TAB: return KeyCode::TAB;
-        case SDLK_BACKSPACE: return KeyCode::BACKSPACE;
-        case SDLK_DELETE: return KeyCode::DELETE;
-        case SDLK_UP: return KeyCode::UP;
-        case SDLK_DOWN: return KeyCode::DOWN;
-        case SDLK_LEFT: return KeyCode::LEFT;
-        case SDLK_RIGHT: return KeyCode::RIGHT;
-        case SDLK_HOME: return KeyCode::HOME;
-        case SDLK_END: return KeyCode::END;
-        case SDLK_PAGEUP: return KeyCode::PAGE_UP;
-        case SDLK_PAGEDOWN: return KeyCode::PAGE_DOWN;
-        default: return KeyCode::UNKNOWN;
+        case SDLK_KP_ENTER:
+            return KeyCode::ENTER;
+        case SDLK_SPACE:
+            return KeyCode::SPACE;
+        case SDLK_TAB:
+            return KeyCode::TAB;
+        case SDLK_BACKSPACE:
+            return KeyCode::BACKSPACE;
+        case SDLK_DELETE:
+            return KeyCode::DELETE;
+        case SDLK_UP:
+            return KeyCode::UP;
+        case SDLK_DOWN:
+            return KeyCode::DOWN;
+        case SDLK_LEFT:
+            return KeyCode::LEFT;
+        case SDLK_RIGHT:
+            return KeyCode::RIGHT;
+        case SDLK_HOME:
+            return KeyCode::HOME;
+        case SDLK_END:
+            return KeyCode::END;
+        case SDLK_PAGEUP:
+            return KeyCode::PAGE_UP;
+        case SDLK_PAGEDOWN:
+            return KeyCode::PAGE_DOWN;
+        default:
+            return KeyCode::UNKNOWN;
     }
 }
 
@@ -66,8 +85,8 @@ std::unique_ptr<SdlView> SdlView::create(const std::string& title, int width, in
     }
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // fingers arrive as finger events only
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
         log::warning("felt", std::string("cannot open a window: ") + SDL_GetError());
         return nullptr;
@@ -96,9 +115,13 @@ SdlView::~SdlView() {
     if (window_) SDL_DestroyWindow(sdlWindow(window_));
 }
 
-RenderDevice* SdlView::getRenderDevice() { return device_.get(); }
+RenderDevice* SdlView::getRenderDevice() {
+    return device_.get();
+}
 
-Size SdlView::getFrameSize() const { return device_ ? device_->getOutputSize() : Size{}; }
+Size SdlView::getFrameSize() const {
+    return device_ ? device_->getOutputSize() : Size{};
+}
 
 void SdlView::wake() {
     if (wakeEvent_ == static_cast<std::uint32_t>(-1) || wakeEvent_ == 0) return;
@@ -141,15 +164,20 @@ void SdlView::handleEvent(const void* raw) {
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_MINIMIZED:
                 case SDL_WINDOWEVENT_HIDDEN:
-                case SDL_WINDOWEVENT_FOCUS_LOST: setInBackground(true); break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    setInBackground(true);
+                    break;
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_SHOWN:
-                case SDL_WINDOWEVENT_FOCUS_GAINED: setInBackground(false); break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    setInBackground(false);
+                    break;
                 case SDL_WINDOWEVENT_CLOSE:
                     setInBackground(true);
                     requestClose();
                     break;
-                default: break;
+                default:
+                    break;
             }
             Director::getInstance()->requestRedraw();
             break;
@@ -184,8 +212,11 @@ void SdlView::handleEvent(const void* raw) {
         case SDL_KEYDOWN:
             if (!e.key.repeat) keyPressed(mapKey(e.key.keysym.sym));
             break;
-        case SDL_KEYUP: keyReleased(mapKey(e.key.keysym.sym)); break;
-        default: break;
+        case SDL_KEYUP:
+            keyReleased(mapKey(e.key.keysym.sym));
+            break;
+        default:
+            break;
     }
 }
 

@@ -25,8 +25,12 @@ std::unique_ptr<View> View::create(const std::string& title) {
     return SdlView::create(title);
 }
 
-void View::setDefaultBackend(ViewBackend backend) { defaultBackend = backend; }
-ViewBackend View::getDefaultBackend() { return defaultBackend; }
+void View::setDefaultBackend(ViewBackend backend) {
+    defaultBackend = backend;
+}
+ViewBackend View::getDefaultBackend() {
+    return defaultBackend;
+}
 
 View::View() : active_(std::make_unique<Active>()) {}
 View::~View() = default;

@@ -16,9 +16,13 @@ Application* instance = nullptr;
 std::optional<Language> languageOverride;
 }  // namespace
 
-Application* Application::getInstance() { return instance; }
+Application* Application::getInstance() {
+    return instance;
+}
 
-Application::Application() { instance = this; }
+Application::Application() {
+    instance = this;
+}
 
 Application::~Application() {
     if (instance == this) instance = nullptr;
@@ -26,7 +30,9 @@ Application::~Application() {
 
 void Application::onEnterBackground() {}
 void Application::onEnterForeground() {}
-ContextAttributes Application::contextAttributes() const { return {}; }
+ContextAttributes Application::contextAttributes() const {
+    return {};
+}
 
 Language Application::languageFromLocale(const std::string& locale) {
     std::string code;
@@ -59,20 +65,32 @@ Language Application::getCurrentLanguage() {
 
 std::string Application::getCurrentLanguageCode() {
     switch (getCurrentLanguage()) {
-        case Language::JAPANESE: return "ja";
-        case Language::CHINESE: return "zh";
-        case Language::KOREAN: return "ko";
-        case Language::FRENCH: return "fr";
-        case Language::GERMAN: return "de";
-        case Language::ITALIAN: return "it";
-        case Language::SPANISH: return "es";
-        case Language::PORTUGUESE: return "pt";
-        case Language::RUSSIAN: return "ru";
-        default: return "en";
+        case Language::JAPANESE:
+            return "ja";
+        case Language::CHINESE:
+            return "zh";
+        case Language::KOREAN:
+            return "ko";
+        case Language::FRENCH:
+            return "fr";
+        case Language::GERMAN:
+            return "de";
+        case Language::ITALIAN:
+            return "it";
+        case Language::SPANISH:
+            return "es";
+        case Language::PORTUGUESE:
+            return "pt";
+        case Language::RUSSIAN:
+            return "ru";
+        default:
+            return "en";
     }
 }
 
-void Application::setLanguageOverride(std::optional<Language> language) { languageOverride = language; }
+void Application::setLanguageOverride(std::optional<Language> language) {
+    languageOverride = language;
+}
 
 int Application::run(const RunOptions& options) {
     View::setDefaultBackend(options.headless ? ViewBackend::HEADLESS : ViewBackend::WINDOW);
@@ -93,7 +111,8 @@ int Application::run(const RunOptions& options) {
     View* view = director->getView();
     view->onEnterBackground = [this] { onEnterBackground(); };
     view->onEnterForeground = [this] { onEnterForeground(); };
-    const int code = view->getBackend() == ViewBackend::HEADLESS ? runHeadless(options) : runWindowed(options);
+    const int code =
+        view->getBackend() == ViewBackend::HEADLESS ? runHeadless(options) : runWindowed(options);
     finish();
     return code;
 }

@@ -22,7 +22,19 @@ struct ContextAttributes {
     int samples = 0;  // multisampling; 0 = none
 };
 
-enum class Language { ENGLISH, JAPANESE, CHINESE, KOREAN, FRENCH, GERMAN, ITALIAN, SPANISH, PORTUGUESE, RUSSIAN, OTHER };
+enum class Language {
+    ENGLISH,
+    JAPANESE,
+    CHINESE,
+    KOREAN,
+    FRENCH,
+    GERMAN,
+    ITALIAN,
+    SPANISH,
+    PORTUGUESE,
+    RUSSIAN,
+    OTHER
+};
 
 struct RunOptions {
     bool headless = false;   // no display: off-screen software drawing, manual 1/60 s clock

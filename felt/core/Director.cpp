@@ -22,7 +22,9 @@ Director* Director::getInstance() {
     return instance;
 }
 
-Director* Director::peekInstance() { return instance; }
+Director* Director::peekInstance() {
+    return instance;
+}
 
 void Director::destroyInstance() {
     Director* director = instance;
@@ -80,7 +82,9 @@ void Director::end() {
     if (view_) view_->requestClose();
 }
 
-void Director::stopAnimation() { animating_ = false; }
+void Director::stopAnimation() {
+    animating_ = false;
+}
 
 void Director::startAnimation() {
     animating_ = true;
@@ -117,12 +121,15 @@ void Director::noteActionTarget(Node* node) {
         actionTargets_.push_back(node);
 }
 
-void Director::forgetNode(Node* node) { std::erase(actionTargets_, node); }
+void Director::forgetNode(Node* node) {
+    std::erase(actionTargets_, node);
+}
 
 bool Director::hasRunningActions() const {
     if (!actionManager_) return false;
-    std::erase_if(actionTargets_,
-                  [this](Node* node) { return actionManager_->getNumberOfRunningActionsInTarget(node) == 0; });
+    std::erase_if(actionTargets_, [this](Node* node) {
+        return actionManager_->getNumberOfRunningActionsInTarget(node) == 0;
+    });
     return !actionTargets_.empty();
 }
 
@@ -132,7 +139,8 @@ bool Director::hasPendingWork() const {
         if (!performQueue_.empty()) return true;
     }
     return redrawRequested_ || scheduler_->hasWork() || hasRunningActions() ||
-           (runningScene_ && runningScene_->getPhysicsWorld() && !runningScene_->getPhysicsWorld()->getBodies().empty());
+           (runningScene_ && runningScene_->getPhysicsWorld() &&
+            !runningScene_->getPhysicsWorld()->getBodies().empty());
 }
 
 void Director::drawFrame(float dt) {
@@ -186,6 +194,8 @@ Transform2D Director::getProjection() const {
     return {sx, 0, 0, -sy, 0, frame.height};
 }
 
-Vec2 Director::convertToDesign(Vec2 pixel) const { return getProjection().inverse().apply(pixel); }
+Vec2 Director::convertToDesign(Vec2 pixel) const {
+    return getProjection().inverse().apply(pixel);
+}
 
 }  // namespace felt

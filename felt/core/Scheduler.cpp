@@ -35,12 +35,12 @@ bool Scheduler::isUpdateScheduled(const Node* node) const {
                        [node](const UpdateEntry& e) { return e.node == node && !e.removed; });
 }
 
-void Scheduler::schedule(std::function<void(float)> callback, Node* owner, float interval, int repeat, float delay,
-                         const std::string& key) {
+void Scheduler::schedule(std::function<void(float)> callback, Node* owner, float interval, int repeat,
+                         float delay, const std::string& key) {
     if (!callback) return;
     unschedule(key, owner);
-    timers_.push_back({std::move(callback), owner, key, interval > 0 ? interval : 0, repeat < -1 ? -1 : repeat,
-                       delay > 0 ? delay : 0, 0, false, false});
+    timers_.push_back({std::move(callback), owner, key, interval > 0 ? interval : 0,
+                       repeat < -1 ? -1 : repeat, delay > 0 ? delay : 0, 0, false, false});
 }
 
 void Scheduler::unschedule(const std::string& key, const Node* owner) {

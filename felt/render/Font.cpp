@@ -34,7 +34,9 @@ Font* Font::get(const std::string& file, int pixelSize) {
     return font;
 }
 
-void Font::clearAll() { fonts().clear(); }
+void Font::clearAll() {
+    fonts().clear();
+}
 
 Font::Font(std::unique_ptr<FontFace> face, int pixelSize) : face_(std::move(face)), pixelSize_(pixelSize) {
     ascent_ = static_cast<float>(face_->ascent());
@@ -72,7 +74,8 @@ const Font::Glyph& Font::glyph(char32_t codepoint) {
         Image& pixels = page->editImage();
         for (int y = 0; y < h; ++y)
             std::memcpy(&pixels.pixels[(static_cast<std::size_t>(shelfY_ + y) * kPageSize + shelfX_) * 4],
-                        &bitmap.image.pixels[static_cast<std::size_t>(y) * w * 4], static_cast<std::size_t>(w) * 4);
+                        &bitmap.image.pixels[static_cast<std::size_t>(y) * w * 4],
+                        static_cast<std::size_t>(w) * 4);
         glyph.page = page;
         glyph.rect = Rect(float(shelfX_), float(shelfY_), float(w), float(h));
         shelfX_ += w + kPadding;
@@ -81,6 +84,8 @@ const Font::Glyph& Font::glyph(char32_t codepoint) {
     return glyphs_.emplace(codepoint, glyph).first->second;
 }
 
-float Font::kerning(char32_t left, char32_t right) { return static_cast<float>(face_->kerning(left, right)); }
+float Font::kerning(char32_t left, char32_t right) {
+    return static_cast<float>(face_->kerning(left, right));
+}
 
 }  // namespace felt

@@ -17,7 +17,9 @@ std::vector<RenderDevice*>& liveDevices() {
 }
 }  // namespace
 
-RenderDevice::RenderDevice() : generation_(nextGeneration++) { liveDevices().push_back(this); }
+RenderDevice::RenderDevice() : generation_(nextGeneration++) {
+    liveDevices().push_back(this);
+}
 
 RenderDevice::~RenderDevice() {
     if (currentDevice == this) currentDevice = nullptr;
@@ -25,8 +27,12 @@ RenderDevice::~RenderDevice() {
     devices.erase(std::remove(devices.begin(), devices.end(), this), devices.end());
 }
 
-RenderDevice* RenderDevice::current() { return currentDevice; }
-void RenderDevice::setCurrent(RenderDevice* device) { currentDevice = device; }
+RenderDevice* RenderDevice::current() {
+    return currentDevice;
+}
+void RenderDevice::setCurrent(RenderDevice* device) {
+    currentDevice = device;
+}
 
 RenderDevice* RenderDevice::fromGeneration(std::uint64_t generation) {
     for (RenderDevice* device : liveDevices())

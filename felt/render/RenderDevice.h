@@ -45,8 +45,8 @@ public:
     virtual void setTarget(TextureHandle target) = 0;
     virtual void clear(Color4B color) = 0;
     // Triangles of `vertices` by `indices`; a null texture draws the vertex colours alone.
-    virtual void drawTriangles(TextureHandle texture, BlendMode blend, const Vertex* vertices, int vertexCount,
-                               const int* indices, int indexCount) = 0;
+    virtual void drawTriangles(TextureHandle texture, BlendMode blend, const Vertex* vertices,
+                               int vertexCount, const int* indices, int indexCount) = 0;
     // The pixels of the current target (the output or a target texture).
     virtual bool readPixels(Image& out) = 0;
     // Pixels of the output (window or off-screen surface).

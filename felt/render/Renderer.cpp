@@ -65,13 +65,15 @@ Vertex lerpQuad(const Vertex c[4], float s, float t) {
     auto mix8 = [&](std::uint8_t bl, std::uint8_t br, std::uint8_t tr, std::uint8_t tl) {
         return static_cast<std::uint8_t>(std::lround(mix(bl, br, tr, tl)));
     };
-    return {mix(c[0].x, c[1].x, c[2].x, c[3].x), mix(c[0].y, c[1].y, c[2].y, c[3].y),
-            mix8(c[0].r, c[1].r, c[2].r, c[3].r),   mix8(c[0].g, c[1].g, c[2].g, c[3].g),
-            mix8(c[0].b, c[1].b, c[2].b, c[3].b),   mix8(c[0].a, c[1].a, c[2].a, c[3].a),
-            mix(c[0].u, c[1].u, c[2].u, c[3].u),   mix(c[0].v, c[1].v, c[2].v, c[3].v)};
+    return {mix(c[0].x, c[1].x, c[2].x, c[3].x),  mix(c[0].y, c[1].y, c[2].y, c[3].y),
+            mix8(c[0].r, c[1].r, c[2].r, c[3].r), mix8(c[0].g, c[1].g, c[2].g, c[3].g),
+            mix8(c[0].b, c[1].b, c[2].b, c[3].b), mix8(c[0].a, c[1].a, c[2].a, c[3].a),
+            mix(c[0].u, c[1].u, c[2].u, c[3].u),  mix(c[0].v, c[1].v, c[2].v, c[3].v)};
 }
 
-float fractionOf(float value, float from, float to) { return to == from ? 0.0f : (value - from) / (to - from); }
+float fractionOf(float value, float from, float to) {
+    return to == from ? 0.0f : (value - from) / (to - from);
+}
 
 }  // namespace
 
@@ -79,8 +81,10 @@ void Renderer::pushClip(const Rect& pixels) {
     Rect clip = pixels;
     if (!clips_.empty()) {
         const Rect& outer = clips_.back();
-        const float x0 = std::max(clip.getMinX(), outer.getMinX()), x1 = std::min(clip.getMaxX(), outer.getMaxX());
-        const float y0 = std::max(clip.getMinY(), outer.getMinY()), y1 = std::min(clip.getMaxY(), outer.getMaxY());
+        const float x0 = std::max(clip.getMinX(), outer.getMinX()),
+                    x1 = std::min(clip.getMaxX(), outer.getMaxX());
+        const float y0 = std::max(clip.getMinY(), outer.getMinY()),
+                    y1 = std::min(clip.getMaxY(), outer.getMaxY());
         clip = Rect(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0));
     }
     clips_.push_back(clip);
@@ -102,7 +106,8 @@ void Renderer::drawQuadVertices(Texture* texture, const Vertex corners[4], Blend
             minY = std::min(minY, corners[i].y);
             maxY = std::max(maxY, corners[i].y);
         }
-        if (maxX <= clip.getMinX() || minX >= clip.getMaxX() || maxY <= clip.getMinY() || minY >= clip.getMaxY())
+        if (maxX <= clip.getMinX() || minX >= clip.getMaxX() || maxY <= clip.getMinY() ||
+            minY >= clip.getMaxY())
             return;
         const bool inside = minX >= clip.getMinX() && maxX <= clip.getMaxX() && minY >= clip.getMinY() &&
                             maxY <= clip.getMaxY();

@@ -28,8 +28,8 @@ public:
     // A quad `rect` (in the space that `transform` maps to target pixels) showing the part `uv`
     // of `texture` (texture coordinates 0..1, v from the top), tinted by `color` (alpha included).
     // A null texture draws a solid quad of `color`.
-    void drawQuad(Texture* texture, const Transform2D& transform, const Rect& rect, const Rect& uv, Color4B color,
-                  BlendMode blend = BlendMode::ALPHA);
+    void drawQuad(Texture* texture, const Transform2D& transform, const Rect& rect, const Rect& uv,
+                  Color4B color, BlendMode blend = BlendMode::ALPHA);
     // Four corners already in target pixels: bottom left, bottom right, top right, top left.
     void drawQuadVertices(Texture* texture, const Vertex corners[4], BlendMode blend = BlendMode::ALPHA);
     void flush();

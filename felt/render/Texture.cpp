@@ -5,7 +5,9 @@
 
 namespace felt {
 
-Texture* Texture::createWithImage(Image image) { return createAutoreleased(new Texture, std::move(image)); }
+Texture* Texture::createWithImage(Image image) {
+    return createAutoreleased(new Texture, std::move(image));
+}
 
 Texture* Texture::createWithFile(const std::string& path) {
     std::optional<Image> image = loadImageFile(path);
@@ -15,7 +17,9 @@ Texture* Texture::createWithFile(const std::string& path) {
     return texture;
 }
 
-Texture::~Texture() { dropHandle(); }
+Texture::~Texture() {
+    dropHandle();
+}
 
 bool Texture::init(Image image) {
     if (image.empty()) return false;
@@ -34,7 +38,8 @@ void Texture::setImage(Image image) {
 RenderDevice::TextureHandle Texture::handleFor(RenderDevice& device) {
     if (handle_ && handleGeneration_ != device.getGeneration()) {
         // Made by another device: give it back to that one if it still lives.
-        if (RenderDevice* owner = RenderDevice::fromGeneration(handleGeneration_)) owner->destroyTexture(handle_);
+        if (RenderDevice* owner = RenderDevice::fromGeneration(handleGeneration_))
+            owner->destroyTexture(handle_);
         handle_ = nullptr;
     }
     if (handle_ && changed_ && (handleWidth_ != image_.width || handleHeight_ != image_.height)) {

@@ -26,13 +26,18 @@ public:
     int getPixelsWide() const { return image_.width; }
     int getPixelsHigh() const { return image_.height; }
     // One pixel is one point of the design resolution.
-    Size getContentSize() const { return {static_cast<float>(image_.width), static_cast<float>(image_.height)}; }
+    Size getContentSize() const {
+        return {static_cast<float>(image_.width), static_cast<float>(image_.height)};
+    }
     const Image& getImage() const { return image_; }
 
     // Replaces the pixels (same or another size); every sprite using this texture shows the new ones.
     void setImage(Image image);
     // Tells the texture its pixels were changed in place through editImage().
-    Image& editImage() { changed_ = true; return image_; }
+    Image& editImage() {
+        changed_ = true;
+        return image_;
+    }
 
     // The file it was loaded from (empty when made from pixels).
     const std::string& getPath() const { return path_; }

@@ -36,7 +36,9 @@ bool TextureCache::reloadTexture(const std::string& path) {
     return true;
 }
 
-void TextureCache::removeTexture(const std::string& path) { textures_.erase(resolvePath(path)); }
+void TextureCache::removeTexture(const std::string& path) {
+    textures_.erase(resolvePath(path));
+}
 
 void TextureCache::removeTexture(Texture* texture) {
     for (auto it = textures_.begin(); it != textures_.end(); ++it) {
@@ -47,7 +49,9 @@ void TextureCache::removeTexture(Texture* texture) {
     }
 }
 
-void TextureCache::removeAllTextures() { textures_.clear(); }
+void TextureCache::removeAllTextures() {
+    textures_.clear();
+}
 
 Texture* TextureCache::getTextureForKey(const std::string& path) const {
     auto it = textures_.find(resolvePath(path));

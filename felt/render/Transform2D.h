@@ -20,8 +20,8 @@ struct Transform2D {
 
     // (this * o) applies `o` first, then this.
     constexpr Transform2D operator*(const Transform2D& o) const {
-        return {a * o.a + c * o.b,       b * o.a + d * o.b,       a * o.c + c * o.d,
-                b * o.c + d * o.d,       a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+        return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+                b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
     }
 
     // The identity when the transform is singular (a node scaled to 0 maps nothing back).

@@ -7,7 +7,9 @@ namespace felt {
 
 ColorLayer::ColorLayer() = default;
 
-ColorLayer* ColorLayer::create() { return createAutoreleased(new ColorLayer); }
+ColorLayer* ColorLayer::create() {
+    return createAutoreleased(new ColorLayer);
+}
 
 ColorLayer* ColorLayer::create(const Color4B& color) {
     const Size win = Director::getInstance()->getWinSize();

@@ -60,11 +60,15 @@ std::u32string decodeUtf8(const std::string& text) {
     return out;
 }
 
-bool isSpace(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000; }
+bool isSpace(char32_t c) {
+    return c == ' ' || c == '\t' || c == 0x3000;
+}
 
 }  // namespace
 
-Label::Label() { setAnchorPoint({0.5f, 0.5f}); }
+Label::Label() {
+    setAnchorPoint({0.5f, 0.5f});
+}
 
 std::string Label::systemFontFile() {
     FileService& files = FileService::shared();
@@ -89,8 +93,8 @@ Label* Label::createWithSystemFont(const std::string& text, float fontSize, cons
     return createWithTTF(text, systemFontFile(), fontSize, dimensions, hAlignment, vAlignment);
 }
 
-bool Label::initWithTTF(const std::string& text, const std::string& fontFile, float fontSize, const Size& dimensions,
-                        TextHAlignment hAlignment, TextVAlignment vAlignment) {
+bool Label::initWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
+                        const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment) {
     if (!Node::init()) return false;
     font_ = Font::get(fontFile, std::max(1, static_cast<int>(std::lround(fontSize))));
     if (!font_) return false;
@@ -212,7 +216,8 @@ void Label::layout() const {
             currentWidth = measure(current);
             advance = font_->glyph(c).advance + (current.empty() ? 0 : font_->kerning(current.back(), c));
         }
-        if (current.empty() && isSpace(c) && !lines.empty() && maxWidth > 0) continue;  // no leading space after a wrap
+        if (current.empty() && isSpace(c) && !lines.empty() && maxWidth > 0)
+            continue;  // no leading space after a wrap
         current.push_back(c);
         currentWidth += advance;
     }
@@ -245,10 +250,11 @@ void Label::layout() const {
                 const float gx = std::round(x + g.left);
                 const float gyTop = std::round(baseline - g.top);
                 const float pw = float(g.page->getPixelsWide()), ph = float(g.page->getPixelsHigh());
-                quads_.push_back({g.page,
-                                  Rect(gx, boxHeight - gyTop - g.rect.size.height, g.rect.size.width, g.rect.size.height),
-                                  Rect(g.rect.origin.x / pw, g.rect.origin.y / ph, g.rect.size.width / pw,
-                                       g.rect.size.height / ph)});
+                quads_.push_back(
+                    {g.page,
+                     Rect(gx, boxHeight - gyTop - g.rect.size.height, g.rect.size.width, g.rect.size.height),
+                     Rect(g.rect.origin.x / pw, g.rect.origin.y / ph, g.rect.size.width / pw,
+                          g.rect.size.height / ph)});
             }
             x += g.advance;
         }

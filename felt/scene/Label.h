@@ -21,17 +21,19 @@ class Label : public Node {
 public:
     // nullptr when the font file cannot be opened.
     static Label* createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
-                                const Size& dimensions = {0, 0}, TextHAlignment hAlignment = TextHAlignment::LEFT,
+                                const Size& dimensions = {0, 0},
+                                TextHAlignment hAlignment = TextHAlignment::LEFT,
                                 TextVAlignment vAlignment = TextVAlignment::TOP);
     // The system font: the CJK font of the assets (so Japanese shows).
-    static Label* createWithSystemFont(const std::string& text, float fontSize, const Size& dimensions = {0, 0},
+    static Label* createWithSystemFont(const std::string& text, float fontSize,
+                                       const Size& dimensions = {0, 0},
                                        TextHAlignment hAlignment = TextHAlignment::LEFT,
                                        TextVAlignment vAlignment = TextVAlignment::TOP);
     // The path of the system font.
     static std::string systemFontFile();
 
-    bool initWithTTF(const std::string& text, const std::string& fontFile, float fontSize, const Size& dimensions,
-                     TextHAlignment hAlignment, TextVAlignment vAlignment);
+    bool initWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
+                     const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment);
 
     virtual void setString(const std::string& text);
     virtual const std::string& getString() const { return text_; }

@@ -4,9 +4,13 @@
 
 namespace felt {
 
-Layer::Layer() { setIgnoreAnchorPointForPosition(true); }
+Layer::Layer() {
+    setIgnoreAnchorPointForPosition(true);
+}
 
-Layer* Layer::create() { return createAutoreleased(new Layer); }
+Layer* Layer::create() {
+    return createAutoreleased(new Layer);
+}
 
 bool Layer::init() {
     if (!Node::init()) return false;
@@ -14,7 +18,9 @@ bool Layer::init() {
     return true;
 }
 
-bool Layer::onTouchBegan(Touch*, Event*) { return false; }
+bool Layer::onTouchBegan(Touch*, Event*) {
+    return false;
+}
 void Layer::onTouchMoved(Touch*, Event*) {}
 void Layer::onTouchEnded(Touch*, Event*) {}
 void Layer::onTouchCancelled(Touch*, Event*) {}

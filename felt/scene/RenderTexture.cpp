@@ -20,7 +20,8 @@ RenderTexture::RenderTexture() = default;
 
 RenderTexture::~RenderTexture() {
     if (target_)
-        if (RenderDevice* owner = RenderDevice::fromGeneration(targetGeneration_)) owner->destroyTexture(target_);
+        if (RenderDevice* owner = RenderDevice::fromGeneration(targetGeneration_))
+            owner->destroyTexture(target_);
     if (texture_) texture_->release();
 }
 
@@ -47,7 +48,8 @@ RenderDevice* RenderTexture::device() {
     }
     if (!device) return nullptr;
     if (target_ && targetGeneration_ != device->getGeneration()) {
-        if (RenderDevice* owner = RenderDevice::fromGeneration(targetGeneration_)) owner->destroyTexture(target_);
+        if (RenderDevice* owner = RenderDevice::fromGeneration(targetGeneration_))
+            owner->destroyTexture(target_);
         target_ = nullptr;
     }
     if (!target_) {
@@ -121,7 +123,8 @@ void RenderTexture::end() {
             const unsigned a = image.pixels[i + 3];
             if (a == 0 || a == 255) continue;
             for (std::size_t c = 0; c < 3; ++c)
-                image.pixels[i + c] = static_cast<std::uint8_t>(std::min(255u, (image.pixels[i + c] * 255u + a / 2) / a));
+                image.pixels[i + c] =
+                    static_cast<std::uint8_t>(std::min(255u, (image.pixels[i + c] * 255u + a / 2) / a));
         }
         texture_->setImage(std::move(image));
     }
@@ -130,7 +133,9 @@ void RenderTexture::end() {
     markSceneChanged();
 }
 
-const Image& RenderTexture::getImage() const { return texture_->getImage(); }
+const Image& RenderTexture::getImage() const {
+    return texture_->getImage();
+}
 
 bool RenderTexture::saveToFile(const std::string& fileName,
                                std::function<void(bool ok, const std::string& fullPath)> callback) {
@@ -141,7 +146,8 @@ bool RenderTexture::saveToFile(const std::string& fileName,
     std::thread([image = std::move(image), fullPath, callback = std::move(callback)]() mutable {
         const bool ok = saveImagePng(image, fullPath);
         if (callback)
-            Director::getInstance()->perform([ok, fullPath, callback = std::move(callback)] { callback(ok, fullPath); });
+            Director::getInstance()->perform(
+                [ok, fullPath, callback = std::move(callback)] { callback(ok, fullPath); });
     }).detach();
     return true;
 }

@@ -42,7 +42,8 @@ public:
     // Writes the image as a PNG with alpha to `fileName` in the writable directory (an absolute
     // path stands) after the current frame, on a worker thread; `callback(ok, fullPath)` runs later
     // on the game thread (through Director::perform). False when the file name is unusable.
-    bool saveToFile(const std::string& fileName, std::function<void(bool ok, const std::string& fullPath)> callback);
+    bool saveToFile(const std::string& fileName,
+                    std::function<void(bool ok, const std::string& fullPath)> callback);
 
     void draw(Renderer& renderer, const Transform2D& transform, std::uint8_t displayedOpacity) override;
 

@@ -5,14 +5,18 @@
 
 namespace felt {
 
-Scene::Scene() { setIgnoreAnchorPointForPosition(true); }
+Scene::Scene() {
+    setIgnoreAnchorPointForPosition(true);
+}
 
 Scene::~Scene() {
     // Bodies leave the world before the nodes that hold them go.
     if (physicsWorld_) physicsWorld_->removeAllBodies();
 }
 
-Scene* Scene::create() { return createAutoreleased(new Scene); }
+Scene* Scene::create() {
+    return createAutoreleased(new Scene);
+}
 
 Scene* Scene::createWithPhysics() {
     auto* scene = new Scene;

@@ -8,13 +8,17 @@
 
 namespace felt {
 
-Sprite::Sprite() { setAnchorPoint({0.5f, 0.5f}); }
+Sprite::Sprite() {
+    setAnchorPoint({0.5f, 0.5f});
+}
 
 Sprite::~Sprite() {
     if (texture_) texture_->release();
 }
 
-Sprite* Sprite::create() { return createAutoreleased(new Sprite); }
+Sprite* Sprite::create() {
+    return createAutoreleased(new Sprite);
+}
 
 Sprite* Sprite::create(const std::string& file) {
     auto* sprite = new Sprite;
@@ -50,7 +54,9 @@ Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
     return nullptr;
 }
 
-bool Sprite::init() { return Node::init(); }
+bool Sprite::init() {
+    return Node::init();
+}
 
 bool Sprite::initWithFile(const std::string& file) {
     Texture* texture = TextureCache::shared().addImage(file);

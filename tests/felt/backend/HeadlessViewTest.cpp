@@ -40,8 +40,9 @@ Texture* quadrantTexture() {
     Image image(4, 4);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
-            image.setPixel(x, y, y < 2 ? (x < 2 ? Color4B(255, 0, 0, 255) : Color4B(0, 255, 0, 255))
-                                       : (x < 2 ? Color4B(0, 0, 255, 255) : Color4B(255, 255, 255, 255)));
+            image.setPixel(x, y,
+                           y < 2 ? (x < 2 ? Color4B(255, 0, 0, 255) : Color4B(0, 255, 0, 255))
+                                 : (x < 2 ? Color4B(0, 0, 255, 255) : Color4B(255, 255, 255, 255)));
     return Texture::createWithImage(std::move(image));
 }
 
@@ -83,7 +84,8 @@ Scene* goldenScene() {
 int maxChannelDifference(const Image& a, const Image& b) {
     if (a.width != b.width || a.height != b.height) return 256;
     int worst = 0;
-    for (std::size_t i = 0; i < a.pixels.size(); ++i) worst = std::max(worst, std::abs(int(a.pixels[i]) - int(b.pixels[i])));
+    for (std::size_t i = 0; i < a.pixels.size(); ++i)
+        worst = std::max(worst, std::abs(int(a.pixels[i]) - int(b.pixels[i])));
     return worst;
 }
 

@@ -17,12 +17,19 @@ namespace {
 
 TEST(ApplicationLanguage, ReadsTheLocaleAndHonoursTheOverride) {
     const std::pair<const char*, Language> cases[] = {
-        {"ja_JP.UTF-8", Language::JAPANESE}, {"ja", Language::JAPANESE},     {"JA_jp", Language::JAPANESE},
-        {"en_US.UTF-8", Language::ENGLISH},  {"C", Language::ENGLISH},       {"POSIX", Language::ENGLISH},
-        {"", Language::ENGLISH},             {"de_DE@euro", Language::GERMAN}, {"fr-CA", Language::FRENCH},
+        {"ja_JP.UTF-8", Language::JAPANESE},
+        {"ja", Language::JAPANESE},
+        {"JA_jp", Language::JAPANESE},
+        {"en_US.UTF-8", Language::ENGLISH},
+        {"C", Language::ENGLISH},
+        {"POSIX", Language::ENGLISH},
+        {"", Language::ENGLISH},
+        {"de_DE@euro", Language::GERMAN},
+        {"fr-CA", Language::FRENCH},
         {"xx_YY", Language::OTHER},
     };
-    for (const auto& [locale, language] : cases) EXPECT_EQ(Application::languageFromLocale(locale), language) << locale;
+    for (const auto& [locale, language] : cases)
+        EXPECT_EQ(Application::languageFromLocale(locale), language) << locale;
 
     // LC_ALL wins over LC_MESSAGES, which wins over LANG.
     setenv("LC_ALL", "", 1);

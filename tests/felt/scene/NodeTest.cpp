@@ -69,7 +69,7 @@ TEST_F(NodeTest, BoundingBoxInParentSpace) {
         {{0.5f, 0.5f}, {200, 300}, 2, 2, 0, {100, 250, 200, 100}},
         {{1, 0}, {100, 0}, 0.5f, 2, 0, {50, 0, 50, 100}},
         {{0.5f, 0.5f}, {0, 0}, -1, 1, 0, {-50, -25, 100, 50}},  // mirrored: the same box
-        {{0, 0}, {0, 0}, 1, 1, 90, {0, -100, 50, 100}},          // clockwise: the width points down
+        {{0, 0}, {0, 0}, 1, 1, 90, {0, -100, 50, 100}},         // clockwise: the width points down
     };
     for (const Case& c : cases) {
         Node* node = Node::create();
@@ -176,8 +176,8 @@ TEST_F(NodeTest, CallbackMayRemoveItsNodeAndTheParentDuringTheWalk) {
     // The sibling left in the same walk: it gets no update after its exit. All three are gone.
     ASSERT_EQ(log.size(), 10u);
     EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 7),
-              (std::vector<std::string>{"parent:enter", "child:enter", "sibling:enter", "child:update", "child:exit",
-                                        "parent:exit", "sibling:exit"}));
+              (std::vector<std::string>{"parent:enter", "child:enter", "sibling:enter", "child:update",
+                                        "child:exit", "parent:exit", "sibling:exit"}));
     for (const char* gone : {"child:deleted", "parent:deleted", "sibling:deleted"})
         EXPECT_NE(std::find(log.begin(), log.end(), gone), log.end()) << gone;
     EXPECT_EQ(scene_->getChildrenCount(), 0u);

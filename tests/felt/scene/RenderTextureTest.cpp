@@ -93,9 +93,7 @@ TEST_P(RenderTextureTest, SavesAPngAndReportsOnTheGameThread) {
     };
     Result saved, failed;
     auto recorder = [](Result& r) {
-        return [&r](bool ok, const std::string& path) {
-            r = {true, ok, path, std::this_thread::get_id()};
-        };
+        return [&r](bool ok, const std::string& path) { r = {true, ok, path, std::this_thread::get_id()}; };
     };
     ASSERT_TRUE(target->saveToFile("made.png", recorder(saved)));
     ASSERT_TRUE(target->saveToFile(dir.file("no/such/dir/x.png"), recorder(failed)));
@@ -118,7 +116,8 @@ TEST_P(RenderTextureTest, SavesAPngAndReportsOnTheGameThread) {
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutView, RenderTextureTest, ::testing::Bool());
 
 TEST(RenderTextureSizes, RefusesUnusableSizes) {
-    for (auto [w, h] : {std::pair{0, 10}, {10, -1}, {9000, 10}}) EXPECT_EQ(RenderTexture::create(w, h), nullptr);
+    for (auto [w, h] : {std::pair{0, 10}, {10, -1}, {9000, 10}})
+        EXPECT_EQ(RenderTexture::create(w, h), nullptr);
     Director::destroyInstance();
 }
 
