@@ -1,0 +1,120 @@
+#include "ui/StatisticsLayer.h"
+
+#include <cstdio>
+
+#include "felt/io/KeyValueStore.h"
+#include "felt/scene/Label.h"
+#include "felt/ui/Button.h"
+#include "felt/ui/Layout.h"
+#include "store/RankingUtil.h"
+#include "ui/Captions.h"
+#include "ui/MsgDlg.h"
+
+namespace {
+const char* const kFont = "fonts/NotoSansMonoCJKjp-Regular.otf";
+constexpr felt::Color4B kTextColour{53, 53, 53, 255};
+constexpr felt::Color3B kButtonTitleColour{51, 105, 30};
+constexpr felt::Size kPanelSize{600, 750};
+constexpr int kFontSize = 36;
+constexpr int kButtonFontSize = 38;
+constexpr int kQuestionZ = 103;
+
+std::string integerText(int value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", value);
+    return text;
+}
+}  // namespace
+
+StatisticsLayer* StatisticsLayer::create(const felt::Language& language) {
+    auto* layer = new StatisticsLayer;
+    layer->language = language;
+    return felt::createAutoreleased(layer);
+}
+
+StatisticsLayer::~StatisticsLayer() = default;
+
+bool StatisticsLayer::init() {
+    if (!PopupLayer::init()) return false;
+    const bool japanese = language == felt::Language::JAPANESE;
+
+    panel_ = felt::ui::Layout::create();
+    panel_->setBackGroundImage("ui/bg2.png");
+    panel_->setContentSize(kPanelSize);
+    panel_->setPosition(20, 105);
+    addChild(panel_);
+
+    const float W = kPanelSize.width;
+    const float H = kPanelSize.height;
+    const int x1 = static_cast<int>(0.2f * W + 45);
+    const int x2 = static_cast<int>(0.5f * W + 45);
+    const int top = static_cast<int>(H - 60 - 20);
+
+    RankingUtil* ranking = RankingUtil::getInstance();
+    for (int i = 0; i < RankingUtil::MAX_RANKS; ++i) {
+        const int y = top - 50 * i - 50;
+        createLabel(panel_, RankingUtil::getRankingStr(language, i + 1), x1, y, kFontSize);
+        createLabel(panel_, ranking->getDataStr(language, i, false), x2, y, kFontSize);
+    }
+
+    felt::KeyValueStore& store = felt::KeyValueStore::shared();
+    createLabel(panel_, caption(Caption::TOTAL_GAMES, japanese), x1, top - 380, kFontSize);
+    createLabel(panel_, integerText(store.getInt("playCntKey", 0)), x2, top - 380, kFontSize);
+    createLabel(panel_, caption(Caption::GAMES_WON, japanese), x1, top - 380 - 60, kFontSize);
+    createLabel(panel_, integerText(store.getInt("clearCntKey", 0)), x2, top - 380 - 60, kFontSize);
+
+    struct ButtonSpec {
+        int tag;
+        Caption text;
+        float x;
+    };
+    for (const ButtonSpec& spec : {ButtonSpec{RESET_TAG, Caption::RESET, 0.25f * W},
+                                   ButtonSpec{CLOSE_TAG, Caption::CLOSE, 0.75f * W}}) {
+        if (felt::ui::Button* button = createButton(spec.tag, caption(spec.text, japanese), kButtonFontSize)) {
+            button->setTitleColor(kButtonTitleColour);
+            button->setPosition(spec.x, 80);
+            panel_->addChild(button);
+        }
+    }
+    return true;
+}
+
+void StatisticsLayer::createLabel(felt::ui::Layout* layout, const std::string& text, const int& x, const int& y,
+                                  const int& fontSize) {
+    felt::Label* label = felt::Label::createWithTTF(text, kFont, static_cast<float>(fontSize));
+    if (!label || !layout) return;
+    label->setTextColor(kTextColour);
+    label->setPosition(static_cast<float>(x), static_cast<float>(y));
+    layout->addChild(label);
+}
+
+bool StatisticsLayer::closePopup() {
+    felt::Node* question = getChildByTag(QUESTION_TAG);
+    if (!question) return false;
+    question->removeFromParentAndCleanup(true);
+    return true;
+}
+
+void StatisticsLayer::onButtonClicked(const int& tag) {
+    if (tag == RESET_TAG) {
+        // A second Reset while the question is open replaces nothing: one question at a time.
+        if (getChildByTag(QUESTION_TAG)) return;
+        // The question is this dialog's child, so this dialog outlives every call of its OK.
+        MsgDlg* question = MsgDlg::create(
+            language, caption(Caption::RESET_STATISTICS, language == felt::Language::JAPANESE),
+            [this] { resetStatistics(); });
+        if (!question) return;
+        addChild(question, kQuestionZ, QUESTION_TAG);
+    } else if (tag == CLOSE_TAG) {
+        removeFromParentAndCleanup(true);
+    }
+}
+
+void StatisticsLayer::resetStatistics() {
+    felt::RefPtr<StatisticsLayer> self(this);
+    RankingUtil::getInstance()->reset();
+    felt::KeyValueStore& store = felt::KeyValueStore::shared();
+    store.setInt("playCntKey", 0);
+    store.setInt("clearCntKey", 0);
+    removeFromParentAndCleanup(true);
+}
