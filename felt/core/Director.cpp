@@ -15,10 +15,18 @@ namespace felt {
 
 namespace {
 Director* instance = nullptr;
-}
+// What post() from worker threads reaches: cleared before a director starts to go away, under
+// the mutex, while `instance` stays valid for the destructors that run during the teardown.
+Director* postTarget = nullptr;
+std::mutex postMutex;
+}  // namespace
 
 Director* Director::getInstance() {
-    if (!instance) instance = new Director;
+    if (!instance) {
+        instance = new Director;
+        std::lock_guard<std::mutex> lock(postMutex);
+        postTarget = instance;
+    }
     return instance;
 }
 
@@ -29,8 +37,17 @@ Director* Director::peekInstance() {
 void Director::destroyInstance() {
     Director* director = instance;
     if (!director) return;
+    {
+        std::lock_guard<std::mutex> lock(postMutex);
+        postTarget = nullptr;
+    }
     delete director;
     instance = nullptr;
+}
+
+void Director::post(std::function<void()> function) {
+    std::lock_guard<std::mutex> lock(postMutex);
+    if (postTarget) postTarget->perform(std::move(function));
 }
 
 Director::Director()

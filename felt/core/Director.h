@@ -72,6 +72,9 @@ public:
     // --- the game-thread queue (thread-safe) ----------------------------------------------------
     // Runs `function` once on the game thread before the next frame, in the order queued.
     void perform(std::function<void()> function);
+    // perform() on the director of the moment, from any thread; dropped when there is none (the
+    // engine was torn down while a worker was busy). Workers use this rather than getInstance().
+    static void post(std::function<void()> function);
 
     // --- screen ---------------------------------------------------------------------------------
     // The view (owned); replaces and destroys the previous one.

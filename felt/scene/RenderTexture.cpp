@@ -146,8 +146,7 @@ bool RenderTexture::saveToFile(const std::string& fileName,
     std::thread([image = std::move(image), fullPath, callback = std::move(callback)]() mutable {
         const bool ok = saveImagePng(image, fullPath);
         if (callback)
-            Director::getInstance()->perform(
-                [ok, fullPath, callback = std::move(callback)] { callback(ok, fullPath); });
+            Director::post([ok, fullPath, callback = std::move(callback)] { callback(ok, fullPath); });
     }).detach();
     return true;
 }
