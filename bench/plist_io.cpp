@@ -1,13 +1,15 @@
 // Reading and writing a saved game at its largest: 5,000 move records of eleven integers, the
 // pyramid, the stock and the deal order. Encode/decode alone, and the whole file round trip through
-// FileService (atomic write with fsync, bounded read).
+// FileService (atomic write with fsync, bounded read). BENCH_DIR picks the directory (file system).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "felt/io/FileService.h"
+#include "felt/io/KeyValueStore.h"
 #include "felt/io/Plist.h"
 
 namespace {
@@ -76,13 +78,27 @@ BENCHMARK(BM_EncodeSavedGame)->Unit(benchmark::kMillisecond);
 void BM_DecodeSavedGame(benchmark::State& state) {
     const std::string xml = felt::plist::write(game());
     for (auto _ : state) {
-        VariantMap map;
-        const bool whole = felt::plist::parse(xml, map);
-        if (!whole || map.at("h").asValueVector().size() != 5000) state.SkipWithError("bad read");
-        benchmark::DoNotOptimize(map);
+        auto map = std::make_unique<VariantMap>();
+        const bool whole = felt::plist::parse(xml, *map);
+        if (!whole || map->at("h").asValueVector().size() != 5000) state.SkipWithError("bad read");
+        state.PauseTiming();  // freeing the tree is measured on its own below
+        map.reset();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_DecodeSavedGame)->Unit(benchmark::kMillisecond);
+
+void BM_FreeSavedGame(benchmark::State& state) {
+    const std::string xml = felt::plist::write(game());
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto map = std::make_unique<VariantMap>();
+        felt::plist::parse(xml, *map);
+        state.ResumeTiming();
+        map.reset();
+    }
+}
+BENCHMARK(BM_FreeSavedGame)->Unit(benchmark::kMillisecond);
 
 std::string benchDirectory() {
     const char* env = std::getenv("BENCH_DIR");  // to measure another file system
@@ -105,14 +121,29 @@ void BM_ReadSavedGameFile(benchmark::State& state) {
     const std::string path = benchDirectory() + "cards";
     files.writeVariantMap(game(), path);
     for (auto _ : state) {
-        VariantMap map = files.readVariantMap(path);
-        if (map.at("h").asValueVector().size() != 5000) state.SkipWithError("bad read");
-        benchmark::DoNotOptimize(map);
+        auto map = std::make_unique<VariantMap>(files.readVariantMap(path));
+        if (map->at("h").asValueVector().size() != 5000) state.SkipWithError("bad read");
+        state.PauseTiming();
+        map.reset();
+        state.ResumeTiming();
     }
-    if (std::getenv("BENCH_KEEP")) std::filesystem::copy_file(path, path + ".keep", std::filesystem::copy_options::overwrite_existing);
     files.removeFile(path);
 }
 BENCHMARK(BM_ReadSavedGameFile)->Unit(benchmark::kMillisecond);
+
+// One settings change (a slider step) is written through with fsync: the cost a drag pays per step.
+void BM_SettingsChange(benchmark::State& state) {
+    const std::string path = benchDirectory() + "settings.plist";
+    felt::KeyValueStore store(path);
+    for (int i = 0; i < 30; ++i) store.setInt("key" + std::to_string(i), i);  // a full settings file
+    float volume = 0.0f;
+    for (auto _ : state) {
+        volume = volume < 1.0f ? volume + 0.01f : 0.0f;
+        if (!store.setFloat("volumeKey", volume)) state.SkipWithError("write failed");
+    }
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_SettingsChange)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -84,6 +86,22 @@ int probeWritable(const std::string& dir) {
     return 0;
 }
 
+// Temporary files of writes cut short by a kill ('.' + name + ".tmp-...", felt/io/AtomicFile.cpp).
+// Only old ones go: a younger one may belong to a write still running in another process.
+void removeStaleTemporaries(const std::string& dir) {
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    const time_t cutoff = ::time(nullptr) - 60;
+    while (const dirent* entry = ::readdir(d)) {
+        const char* name = entry->d_name;
+        struct stat st;
+        if (name[0] != '.' || !std::strstr(name, ".tmp-")) continue;
+        if (::fstatat(::dirfd(d), name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (st.st_mtime < cutoff) ::unlinkat(::dirfd(d), name, 0);
+    }
+    ::closedir(d);
+}
+
 }  // namespace
 
 FileService& FileService::shared() {
@@ -115,6 +133,7 @@ void FileService::prepareWritableDirectory() {
     int error = makeDirectories(writablePath_.substr(0, writablePath_.size() - 1));
     if (error == 0) error = probeWritable(writablePath_);
     writable_ = error == 0;
+    if (writable_) removeStaleTemporaries(writablePath_);
     if (!writable_) {
         std::fprintf(stderr, "tavolin8: cannot write to %s: %s; the game will not be saved\n",
                      writablePath_.c_str(), std::strerror(error));

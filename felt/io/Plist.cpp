@@ -1,7 +1,6 @@
 #include "felt/io/Plist.h"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -174,11 +173,11 @@ public:
         std::string key;
         enum class Pending { NONE, KEY, BAD_KEY } pending = Pending::NONE;
         for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-            if (child.type() != pugi::node_element) {
+            const char* name = child.name();
+            if (name[0] == '\0') {  // text: only elements are parsed besides it
                 noteStrayText(child);
                 continue;
             }
-            const char* name = child.name();
             if (name[0] == 'k' && std::strcmp(name, "key") == 0) {
                 if (pending != Pending::NONE) complete = false;  // the previous key had no value
                 pending = readText(child, key) ? Pending::KEY : Pending::BAD_KEY;
@@ -191,7 +190,7 @@ public:
             }
             if (pending == Pending::KEY) {
                 Variant value;
-                if (readValue(child, depth, value)) {
+                if (readValue(child, name, depth, value)) {
                     out.insert_or_assign(std::move(key), std::move(value));
                 } else {
                     complete = false;
@@ -205,12 +204,13 @@ public:
     void readArray(pugi::xml_node node, int depth, VariantList& out) {
         out.reserve(countElements(node));
         for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-            if (child.type() != pugi::node_element) {
+            const char* name = child.name();
+            if (name[0] == '\0') {
                 noteStrayText(child);
                 continue;
             }
             out.emplace_back();
-            if (!readValue(child, depth, out.back())) complete = false;
+            if (!readValue(child, name, depth, out.back())) complete = false;
         }
     }
 
@@ -250,27 +250,14 @@ private:
         return isValidUtf8(out);
     }
 
-    // The text of a number element without copying, when it is one piece.
-    static bool numberText(pugi::xml_node node, std::string& scratch, std::string_view& text) {
-        const pugi::xml_node first = node.first_child();
-        if (first && !first.next_sibling() && first.type() == pugi::node_pcdata) {
-            text = first.value();
-            return true;
-        }
-        if (!readText(node, scratch)) return false;
-        text = scratch;
-        return true;
-    }
-
-    // `depth`: the nesting of the container holding this value.
-    bool readValue(pugi::xml_node node, int depth, Variant& out) {
-        const char* name = node.name();
-        std::string_view text;
+    // `depth`: the nesting of the container holding this value. A number is read from the element's
+    // first piece of text.
+    bool readValue(pugi::xml_node node, const char* name, int depth, Variant& out) {
         switch (name[0]) {
             case 'i':
                 if (std::strcmp(name, "integer") == 0) {
                     int v;
-                    if (!numberText(node, scratch_, text) || !parseInteger(text, v)) return false;
+                    if (!parseInteger(node.child_value(), v)) return false;
                     out = Variant(v);
                     return true;
                 }
@@ -278,7 +265,7 @@ private:
             case 'r':
                 if (std::strcmp(name, "real") == 0) {
                     double v;
-                    if (!numberText(node, scratch_, text) || !parseReal(text, v)) return false;
+                    if (!parseReal(node.child_value(), v)) return false;
                     out = Variant(v);
                     return true;
                 }
@@ -322,8 +309,6 @@ private:
         }
         return false;  // <date>, <data> and anything else
     }
-
-    std::string scratch_;
 };
 
 // The number of '<' bytes, eight at a time (a byte-wise count is a tenth of the parse time).
@@ -336,8 +321,9 @@ std::size_t countTags(const char* data, std::size_t size) {
         std::uint64_t word;
         std::memcpy(&word, data + i, 8);
         const std::uint64_t x = word ^ kLess;  // a zero byte where there was a '<'
-        const std::uint64_t nonZero = (((x & kLow7) + kLow7) | x) & ~kLow7;
-        n += 8 - static_cast<std::size_t>(std::popcount(nonZero));
+        const std::uint64_t nonZero = (((x & kLow7) + kLow7) | x) & ~kLow7;  // bit 7 of each byte
+        // Sum the eight flags with a multiply (a popcount call can be a library routine).
+        n += 8 - static_cast<std::size_t>(((nonZero >> 7) * 0x0101010101010101ULL) >> 56);
     }
     for (; i < size; ++i) n += data[i] == '<';
     return n;

@@ -1,6 +1,7 @@
 #include "felt/io/FileService.h"
 
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
@@ -85,6 +86,22 @@ TEST(FileService, UnwritableDirectorySaysSoOnceAndWritesAnswerFalse) {
     EXPECT_FALSE(written);
     EXPECT_EQ(err, "tavolin8: cannot write to " + path + ": Not a directory; the game will not be saved\n");
     EXPECT_TRUE(files.readVariantMap(path + "cards").empty());
+}
+
+TEST(FileService, TemporariesLeftByAKilledWriteAreSweptWhenOld) {
+    TempDir dir;
+    const std::string stale = dir.file(".cards.tmp-123-0-abc");
+    const std::string young = dir.file(".ranking.tmp-456-0-def");
+    ASSERT_TRUE(writeFileAtomically(stale, "half"));
+    ASSERT_TRUE(writeFileAtomically(young, "half"));  // maybe another process writing right now
+    ASSERT_TRUE(writeFileAtomically(dir.file("cards"), "kept"));
+    const timespec old[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, stale.c_str(), old, 0), 0);
+
+    FileService files;
+    files.setWritablePath(dir.path());
+    files.getWritablePath();
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{".ranking.tmp-456-0-def", "cards"}));
 }
 
 TEST(FileService, VariantMapFilesAndFileOperations) {
