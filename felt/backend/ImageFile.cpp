@@ -44,4 +44,8 @@ bool saveImagePng(const Image& image, const std::string& path) {
     return ok;
 }
 
+void releaseImageThreadResources() {
+    SDL_TLSCleanup();
+}
+
 }  // namespace felt

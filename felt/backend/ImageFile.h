@@ -12,5 +12,8 @@ namespace felt {
 std::optional<Image> loadImageFile(const std::string& path);
 // Writes `image` as a PNG; false when the file cannot be written. Safe on a worker thread.
 bool saveImagePng(const Image& image, const std::string& path);
+// Frees what SDL keeps for the calling thread (its error text); a worker thread that loaded or
+// saved images calls it before it ends.
+void releaseImageThreadResources();
 
 }  // namespace felt

@@ -145,6 +145,7 @@ bool RenderTexture::saveToFile(const std::string& fileName,
     Image image = texture_->getImage();
     std::thread([image = std::move(image), fullPath, callback = std::move(callback)]() mutable {
         const bool ok = saveImagePng(image, fullPath);
+        releaseImageThreadResources();
         if (callback)
             Director::post([ok, fullPath, callback = std::move(callback)] { callback(ok, fullPath); });
     }).detach();

@@ -38,6 +38,7 @@ protected:
 </dict></plist>)";
     }
     void TearDown() override {
+        AutoreleasePool::shared().drain();  // no frame ran to do it
         SpriteFrameCache::shared().removeAllSpriteFrames();
         TextureCache::shared().removeAllTextures();
         Director::destroyInstance();
