@@ -1,0 +1,1170 @@
+#include "scene/MainScene.h"
+
+#include <cmath>
+#include <new>
+#include <random>
+#include <string>
+
+#include "app/NativeController.h"
+#include "cards/CardSprite.h"
+#include "cards/ParticleUtil.h"
+#include "felt/action/ActionManager.h"
+#include "felt/action/Actions.h"
+#include "felt/audio/Audio.h"
+#include "felt/core/Director.h"
+#include "felt/event/EventDispatcher.h"
+#include "felt/event/EventListener.h"
+#include "felt/event/Touch.h"
+#include "felt/io/FileService.h"
+#include "felt/io/KeyValueStore.h"
+#include "felt/physics/PhysicsBody.h"
+#include "felt/physics/PhysicsWorld.h"
+#include "felt/render/TextureCache.h"
+#include "felt/scene/ColorLayer.h"
+#include "felt/scene/Label.h"
+#include "felt/scene/Scene.h"
+#include "felt/scene/Sprite.h"
+#include "felt/ui/Button.h"
+#include "history/Command.h"
+#include "scene/SavedGame.h"
+#include "stock/Deck.h"
+#include "store/RankingUtil.h"
+#include "tableau/Pyramid.h"
+#include "ui/Captions.h"
+#include "ui/CreatePhotoCard.h"
+#include "ui/MenuIconText.h"
+#include "ui/MsgDlg.h"
+#include "ui/SaveErrorPopup.h"
+#include "ui/SettingLayer.h"
+#include "ui/ThemeLayer.h"
+
+using felt::Color3B;
+using felt::Color4B;
+using felt::Director;
+using felt::KeyValueStore;
+using felt::Size;
+using felt::Vec2;
+
+namespace {
+
+const char* const kFont = "fonts/NotoSansCJKjp-Medium.otf";
+const char* const kMonoFont = "fonts/NotoSansMonoCJKjp-Regular.otf";
+const char* const kSavedGameFile = "cards";
+
+KeyValueStore* store() { return &KeyValueStore::shared(); }
+
+void playEffect(const char* file) { felt::Audio::shared().play(file, false, CardSprite::sVolume); }
+
+bool isPlaying(MOVE_STATUS status) {
+    return status == MOVE_STATUS::MOVE || status == MOVE_STATUS::TINT || status == MOVE_STATUS::HINT;
+}
+
+// A sprite faded in over `seconds` from fully transparent.
+void fadeIn(felt::Node* node, float seconds) {
+    node->setOpacity(0);
+    node->runAction(felt::FadeIn::create(seconds));
+}
+
+// A whole number drawn uniformly from [low, high]: the horizontal kick of a falling card.
+int randomKick(int low, int high) {
+    static std::mt19937 engine{std::random_device{}()};
+    return std::uniform_int_distribution<int>(low, high)(engine);
+}
+
+}  // namespace
+
+// ----------------------------------------------------------------------------------------------
+// Creation
+// ----------------------------------------------------------------------------------------------
+
+felt::Scene* MainScene::createScene() {
+    felt::Scene* scene = felt::Scene::createWithPhysics();
+    if (!scene) return nullptr;
+    scene->getPhysicsWorld()->setGravity(Vec2(0, -128));
+    MainScene* layer = MainScene::create();
+    if (!layer) return nullptr;
+    scene->addChild(layer, 0, 1);
+    return scene;
+}
+
+felt::Scene* MainScene::createRetryGame(const std::vector<Card>& deal) {
+    felt::Scene* scene = felt::Scene::createWithPhysics();
+    if (!scene) return nullptr;
+    scene->getPhysicsWorld()->setGravity(Vec2(0, -128));
+    auto* layer = new (std::nothrow) MainScene(deal);
+    layer = felt::createAutoreleased(layer);
+    if (!layer) return nullptr;
+    scene->addChild(layer, 0, 1);
+    return scene;
+}
+
+MainScene* MainScene::create() { return felt::createAutoreleased(new (std::nothrow) MainScene()); }
+
+MainScene::MainScene() { history.clear(); }
+
+MainScene::MainScene(const std::vector<Card>& deal) : MainScene() {
+    isRetry = true;
+    dealOrder = deal;
+    cards = dealOrder;
+}
+
+MainScene::~MainScene() {
+    setDrawMenuItem(nullptr);
+    setStackCards(nullptr);
+    setStackCardBack1(nullptr);
+    setStackCardBack2(nullptr);
+    setUndoMenu(nullptr);
+    setHintMenu(nullptr);
+    setAnimationCard(nullptr);
+    setTouchedCard(nullptr);
+    setTimeLabel(nullptr);
+    setPauseBtn(nullptr);
+    setStackNumLabel(nullptr);
+    delete pyramid;
+    delete deck;
+    cards.clear();
+    dealOrder.clear();
+    history.clear();
+}
+
+void MainScene::setDrawMenuItem(felt::ui::Button* value) { felt::assignRetained(drawMenuItem, value); }
+void MainScene::setStackCards(felt::Sprite* value) { felt::assignRetained(stackCards, value); }
+void MainScene::setStackCardBack1(felt::Sprite* value) { felt::assignRetained(stackCardBack1, value); }
+void MainScene::setStackCardBack2(felt::Sprite* value) { felt::assignRetained(stackCardBack2, value); }
+void MainScene::setUndoMenu(MenuIconText* value) { felt::assignRetained(undoMenu, value); }
+void MainScene::setHintMenu(MenuIconText* value) { felt::assignRetained(hintMenu, value); }
+void MainScene::setAnimationCard(CardSprite* value) { felt::assignRetained(animationCard, value); }
+void MainScene::setTouchedCard(CardSprite* value) { felt::assignRetained(touchedCard, value); }
+void MainScene::setTimeLabel(felt::Label* value) { felt::assignRetained(timeLabel, value); }
+void MainScene::setPauseBtn(felt::ui::Button* value) { felt::assignRetained(pauseBtn, value); }
+void MainScene::setStackNumLabel(felt::Label* value) { felt::assignRetained(stackNumLabel, value); }
+
+bool MainScene::init() {
+    if (!Layer::init()) return false;
+    language = felt::Application::getCurrentLanguage();
+
+    dispTime = Settings::isDispTime(store());
+    moveSpeed = Settings::getMoveSpeed(store());
+    cardFlip = Settings::isEnabledCardFlip(store());
+    cardBgType = Settings::getBgType(true, store());
+    bgType = Settings::getBgType(false, store());
+    scaleX = Settings::getCardScaleX(store());
+    scaleY = Settings::getCardScaleY(store());
+    faceType = Settings::getCardFaceType(store());
+    CardSprite::sbPlaySE = Settings::isEnabledSound(store());
+    CardSprite::sVolume = Settings::getVolume(store());
+    CardSprite::setFaceType(faceType);
+    ParticleUtil::setPath(Settings::getParticlePath(store()));
+
+    setCardBack(store());
+    setKeyEvent();
+    setTapEvents();
+    setBackground();
+    setMenu();
+    createStackCardItem();
+
+    pyramid = new Pyramid(this);
+    deck = new Deck(this, stackCardBack2->getPosition(), stackCardBack1->getPosition());
+    deck->setCardFlip(cardFlip);
+    deck->setCallback([this] { deckAnimeEnd(); });
+
+    // A restore that fails must leave this scene as it was built (a retry scene keeps its deal).
+    const bool retryScene = isRetry;
+    const std::vector<Card> keptDeal = dealOrder;
+    bool restored = false;
+    auto& files = felt::FileService::shared();
+    const std::string path = savedGamePath();
+    if (files.isFileExist(path)) {
+        VariantMap saved = files.readVariantMap(path);
+        files.removeFile(path);
+        restored = restoreGame(std::move(saved));
+        if (!restored) {
+            discardRestoredCards();
+            isRetry = retryScene;
+            dealOrder = keptDeal;
+            cards = keptDeal;
+        }
+    }
+    if (!restored) {
+        unscheduleUpdate();
+        if (!isRetry) initCards();
+        showInitCards();
+    }
+
+    dispStack();
+    return true;
+}
+
+// ----------------------------------------------------------------------------------------------
+// Building and maintenance
+// ----------------------------------------------------------------------------------------------
+
+void MainScene::setKeyEvent() {
+    auto* listener = felt::KeyListener::create();
+    listener->onKeyReleased = [this](felt::KeyCode code, felt::Event* event) { onKeyReleased(code, event); };
+    Director::getInstance()->getEventDispatcher()->addListener(listener, this);
+}
+
+void MainScene::setTapEvents() {
+    auto* listener = felt::TouchListener::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [this](felt::Touch* t, felt::Event* e) { return onTouchBegan(t, e); };
+    listener->onTouchMoved = [this](felt::Touch* t, felt::Event* e) { onTouchMoved(t, e); };
+    listener->onTouchEnded = [this](felt::Touch* t, felt::Event* e) { onTouchEnded(t, e); };
+    listener->onTouchCancelled = [this](felt::Touch* t, felt::Event* e) { onTouchCancelled(t, e); };
+    Director::getInstance()->getEventDispatcher()->addListener(listener, this);
+}
+
+void MainScene::setBackground() {
+    Director* director = Director::getInstance();
+    const Size visible = director->getVisibleSize();
+    const Vec2 origin = director->getVisibleOrigin();
+    const Size win = director->getWinSize();
+
+    felt::Sprite* background = nullptr;
+    if (bgType == Settings::COLOR) {
+        background = felt::Sprite::create();
+        background->setTextureRect(felt::Rect(0, 0, win.width, win.height));
+        background->setColor(Settings::getBgColor(false, store()));
+    } else if (bgType == Settings::PHOTO) {
+        background = felt::Sprite::create(Settings::getPhotoBgFilePath(store(), false, false));
+        // A photo that cannot be read leaves a sprite without a picture.
+        if (!background) background = felt::Sprite::create();
+    } else {
+        background = felt::Sprite::create(Settings::getBgPresetFilePath(false, bgType, false));
+        if (!background) background = felt::Sprite::create();
+    }
+    background->setPosition(origin + Vec2(visible.width / 2, visible.height / 2));
+    addChild(background, BACKGROUND_Z, BACKGROUND_TAG);
+
+    auto* bar = felt::ColorLayer::create(Color4B(0, 0, 0, 120), visible.width, 70);
+    bar->setPosition(0, visible.height - 70);
+    addChild(bar, TOP_BAR_Z, TOP_BAR_TAG);
+
+    auto* caption = felt::Label::createWithTTF(::caption(Caption::TIME_LABEL, japanese()), kFont, 24);
+    caption->setTextColor(Color4B(255, 255, 255, 255));
+    caption->setPosition(caption->getContentSize().width / 2 + 20, 35);
+    bar->addChild(caption);
+
+    auto* clock = felt::Label::createWithTTF(RankingUtil::getTimeStr(time), kFont, 24);
+    clock->setTextColor(Color4B(255, 255, 255, 255));
+    clock->setPosition(clock->getContentSize().width / 2 + 100, 35);
+    bar->addChild(clock);
+    setTimeLabel(clock);
+
+    auto* pause = felt::ui::Button::create("ic_pause_white_24dp.png", "", "ic_pause_white_disable_24dp.png");
+    pause->setEnabled(false);
+    pause->setZoomScale(0.4f);
+    pause->addClickListener([this](felt::Ref*) { onPauseCommand(); });
+    pause->setPosition(visible.width - pause->getContentSize().width - 30, 35);
+    bar->addChild(pause);
+    setPauseBtn(pause);
+}
+
+void MainScene::setItemsPos() {
+    if (auto* bar = getChildByTag(TOP_BAR_TAG)) bar->setVisible(dispTime);
+
+    const float width = Director::getInstance()->getWinSize().width;
+    const float w = stackCardBack2 ? stackCardBack2->getContentSize().width : 0;
+    const float h = stackCards ? stackCards->getContentSize().height : 0;
+    const float y0 = h / 2 + 225;
+    if (stackCards) stackCards->setPosition(width / 2 - w / 2 - 60, y0);
+    if (stackCardBack1) stackCardBack1->setPosition(width / 2 + w / 2 + 60, y0);
+    if (stackCardBack2) stackCardBack2->setPosition(width / 2 - w / 2 - 60, y0);
+    if (auto* badge = getChildByTag(STACK_NUM_TAG)) badge->setPosition(width / 2, y0);
+    if (drawMenuItem) drawMenuItem->setPosition(width / 2, 160);
+}
+
+void MainScene::scheduleUpdate() {
+    timerRunning = true;
+    Layer::scheduleUpdate();
+    if (pauseBtn && moveStatus != MOVE_STATUS::NONE && moveStatus != MOVE_STATUS::CLEAR) pauseBtn->setEnabled(true);
+}
+
+void MainScene::unscheduleUpdate() {
+    timerRunning = false;
+    Layer::unscheduleUpdate();
+    if (pauseBtn) pauseBtn->setEnabled(false);
+}
+
+void MainScene::update(float dt) {
+    if (isPlaying(moveStatus)) {
+        time += dt;
+        if (timeLabel) timeLabel->setString(RankingUtil::getTimeStr(time));
+    }
+    // The card whose animation the scene waits for: once it has settled, the deal (if one was
+    // running) has ended.
+    if (animationCard && animationCard->getNumberOfRunningActions() == 0) {
+        setAnimationCard(nullptr);
+        if (moveStatus == MOVE_STATUS::NONE) {
+            time = 0;
+            isRetry = false;
+            moveStatus = MOVE_STATUS::MOVE;
+            unscheduleUpdate();
+        }
+    }
+}
+
+void MainScene::enableUndoMenu(bool enabled) {
+    if (undoMenu) undoMenu->setEnabled(enabled);
+}
+
+std::function<void(const bool&, const bool&)> MainScene::moveCallback() {
+    return [this](const bool& cleared, const bool& topWasteUsed) { removedCardCB(cleared, topWasteUsed); };
+}
+
+// ----------------------------------------------------------------------------------------------
+// Menu bar and stock area
+// ----------------------------------------------------------------------------------------------
+
+void MainScene::setCardBack(KeyValueStore* kv) {
+    CardSprite::sScaleX = scaleX;
+    CardSprite::sScaleY = scaleY;
+    if (cardBgType == Settings::COLOR || cardBgType == Settings::PHOTO) {
+        const std::string path = cardBgType == Settings::COLOR ? Settings::getCardBgFilePath(kv)
+                                                               : Settings::getPhotoBgFilePath(kv, true, false);
+        if (!path.empty() && felt::TextureCache::shared().addImage(path)) {
+            CardSprite::sbHasBgRect = true;
+            CardSprite::sBgRect = felt::Rect(55, 0, 90, 128);
+            CardSprite::sBgPath = path;
+            return;
+        }
+        // The made card back is gone: the preset card back from now on.
+        kv->setInt("cardBgTypeKey", 0);
+    }
+    CardSprite::sbHasBgRect = false;
+    CardSprite::sBgPath = Settings::getBgPresetFilePath(true, cardBgType, false);
+}
+
+void MainScene::setMenu() {
+    const float width = Director::getInstance()->getWinSize().width;
+    auto* bar = felt::ColorLayer::create(Color4B(0, 0, 0, 120), width, 86);
+    bar->setPosition(0, 0);
+    addChild(bar, MENU_BAR_Z);
+
+    struct Item {
+        int k;
+        const char* icon;
+        Caption caption;
+        std::function<void()> click;
+    };
+    const Item items[] = {
+        {5, "menu/ic_undo_white_24dp.png", Caption::MENU_UNDO, [this] { onUndoCommand(); }},
+        {7, "menu/round_wb_incandescent_white_24dp.png", Caption::MENU_HINT, [this] { onHintCommand(); }},
+        {9, "menu/ic_content_copy_white_24dp.png", Caption::MENU_NEW, [this] { onNewGameCommand(); }},
+        {1, "menu/ic_settings_white_24dp.png", Caption::SETTINGS, [this] { onSettingsCommand(); }},
+        {3, "menu/themes.png", Caption::MENU_THEMES, [this] { onThemesCommand(); }},
+    };
+    for (const Item& item : items) {
+        MenuIconText* button = MenuIconText::create(item.icon, ::caption(item.caption, japanese()));
+        if (!button) continue;
+        button->setPosition(width * 0.1f * item.k - button->getContentSize().width / 2, 0);
+        auto click = item.click;
+        button->addClickListener([click](felt::Ref*) { click(); });
+        bar->addChild(button);
+        if (item.k == 5) {
+            button->setEnabled(false);
+            setUndoMenu(button);
+        } else if (item.k == 7) {
+            setHintMenu(button);
+        }
+    }
+}
+
+void MainScene::createStackCardItem() {
+    auto* slotRight = felt::Sprite::create("card_base.png");
+    if (!slotRight) slotRight = felt::Sprite::create();
+    CardSprite::setScale(slotRight);
+    addChild(slotRight);
+    setStackCardBack1(slotRight);
+
+    auto* badge = felt::Sprite::create("stack_num_bg.png");
+    if (!badge) badge = felt::Sprite::create();
+    badge->setTag(STACK_NUM_TAG);
+    auto* count = felt::Label::createWithTTF("", kFont, 38);
+    count->setTextColor(Color4B(255, 255, 255, 255));
+    count->setPosition(badge->getContentSize().width / 2, badge->getContentSize().height / 2);
+    badge->addChild(count);
+    setStackNumLabel(count);
+    addChild(badge);
+
+    auto* slotLeft = felt::Sprite::create("card_base.png");
+    if (!slotLeft) slotLeft = felt::Sprite::create();
+    CardSprite::setScale(slotLeft);
+    addChild(slotLeft);
+    setStackCardBack2(slotLeft);
+
+    auto* draw = felt::ui::Button::create("draw.png", "", "draw_disable.png");
+    draw->addClickListener([this](felt::Ref*) { onDrawCommand(); });
+    addChild(draw);
+    setDrawMenuItem(draw);
+
+    auto* pile = felt::Sprite::create();
+    pile->setTexture(CardSprite::sBgPath);
+    if (CardSprite::sbHasBgRect) pile->setTextureRect(CardSprite::sBgRect);
+    CardSprite::setScale(pile);
+    addChild(pile);
+    setStackCards(pile);
+
+    setItemsPos();
+}
+
+void MainScene::dispStack() {
+    if (!deck) return;
+    if (drawMenuItem) drawMenuItem->setEnabled(deck->getCardCount() > 0);
+    if (stackNumLabel) stackNumLabel->setString(std::to_string(deck->getRemain()));
+    const bool hasStock = deck->getRemain() > 0;
+    if (stockShown != hasStock) {
+        stockShown = hasStock;
+        if (stackCards) stackCards->setOpacity(stockShown ? 255 : 0);
+    }
+}
+
+// ----------------------------------------------------------------------------------------------
+// Dealing and new games
+// ----------------------------------------------------------------------------------------------
+
+void MainScene::initCards() {
+    cards.clear();
+    dealOrder.clear();
+    for (int suit = Card::CLUBS; suit <= Card::SPADES; ++suit)
+        for (int number = 1; number <= 13; ++number) cards.emplace_back(number, static_cast<Card::Type>(suit));
+}
+
+Card MainScene::getCard(bool toStock) {
+    Card card;
+    if (isRetry) {
+        if (cards.empty()) return card;
+        card = cards.front();
+        cards.erase(cards.begin());
+    } else {
+        if (cards.empty()) return card;
+        // A fresh device and generator for every card, seeded from one 32-bit value.
+        std::random_device device("/dev/urandom");
+        std::mt19937 generator(device());
+        std::uniform_int_distribution<int> pick(0, static_cast<int>(cards.size()) - 1);
+        const int index = pick(generator);
+        card = cards[index];
+        cards.erase(cards.begin() + index);
+    }
+    card.status = toStock ? Card::NOT_OPENED : Card::OPENED;
+    if (!isRetry) dealOrder.push_back(card);
+    return card;
+}
+
+void MainScene::showInitCards() {
+    time = 0;
+    moveStatus = MOVE_STATUS::NONE;
+    const float c = Director::getInstance()->getWinSize().width / 2;
+    const Vec2 start = stackCards ? stackCards->getPosition() : Vec2();
+
+    CardSprite* apex = CardSprite::create(getCard(false));
+    pyramid->initAdd(c, 0, apex, start);
+    const float w = apex->getContentSize().width;
+    for (int row = 1; row <= 6; ++row) {
+        for (int place = 0; place <= row; ++place) {
+            CardSprite* sprite = CardSprite::create(getCard(false));
+            pyramid->initAdd(c - w * row / 2 + w * place, row, sprite, start);
+            if (row == 6 && place == 6) setAnimationCardSprite(sprite);
+        }
+    }
+    pyramid->initEnd();
+
+    if (CardSprite::sbPlaySE) {
+        runAction(felt::Sequence::create(felt::DelayTime::create(0.1f),
+                                         felt::CallFunc::create([] { playEffect("se/card-shuffle2.ogg"); })));
+    }
+    const std::size_t stock = cards.size();
+    for (std::size_t i = 0; i < stock; ++i) deck->add(getCard(true));
+}
+
+void MainScene::setAnimationCardSprite(CardSprite* card) {
+    if (card && !timerRunning) {
+        if (moveStatus == MOVE_STATUS::MOVE && time == 0)
+            store()->setInt("playCntKey", store()->getInt("playCntKey", 0) + 1);
+        scheduleUpdate();
+    }
+    setAnimationCard(card);
+}
+
+std::string MainScene::savedGamePath() { return felt::FileService::shared().getWritablePath() + kSavedGameFile; }
+
+void MainScene::retryGame() {
+    if (dealOrder.size() != 52) {
+        startNewGame();
+        return;
+    }
+    auto& files = felt::FileService::shared();
+    if (files.isFileExist(savedGamePath())) files.removeFile(savedGamePath());
+    if (felt::Scene* scene = createRetryGame(dealOrder)) Director::getInstance()->runScene(scene);
+}
+
+void MainScene::startNewGame() {
+    unscheduleUpdate();
+    Director::getInstance()->getEventDispatcher()->removeAllListeners();
+    auto& files = felt::FileService::shared();
+    if (files.isFileExist(savedGamePath())) files.removeFile(savedGamePath());
+    const int count = store()->getInt("newGamesKey", 0);
+    if ((count + 1) % 5 != 0) {
+        store()->setInt("newGamesKey", count + 1);
+        if (felt::Scene* scene = createScene()) Director::getInstance()->runScene(scene);
+    } else {
+        // The new game starts when the host reports that the advertisement was closed.
+        platform::NativeController::dispInterstitialAds();
+    }
+}
+
+void MainScene::adsDismiss() {
+    unscheduleUpdate();
+    Director::getInstance()->getEventDispatcher()->removeAllListeners();
+    auto& files = felt::FileService::shared();
+    if (files.isFileExist(savedGamePath())) files.removeFile(savedGamePath());
+    if (felt::Scene* scene = createScene()) Director::getInstance()->runScene(scene);
+}
+
+void MainScene::onNewGameCommand() {
+    if (moveStatus == MOVE_STATUS::CLEAR) {
+        startNewGame();
+        return;
+    }
+    MsgDlg* dialog = MsgDlg::create(
+        language, "", ::caption(Caption::RETRY, japanese()), [this] { retryGame(); },
+        ::caption(Caption::NEW_GAME, japanese()), [this] { startNewGame(); });
+    if (dialog) addChild(dialog, MESSAGE_Z, MSG_DLG_TAG);
+}
+
+// ----------------------------------------------------------------------------------------------
+// Touches and finished moves
+// ----------------------------------------------------------------------------------------------
+
+bool MainScene::isAnimation() const {
+    return animationCard || touchedCard || (moveStatus == MOVE_STATUS::MOVE && moveAnimating);
+}
+
+CardSprite* MainScene::getTouchCard(felt::Touch* touch) {
+    const Vec2 point = touch->getLocation();
+    if (CardSprite* card = deck->getTouchCard(point)) {
+        touchedFromDeck = true;
+        return card;
+    }
+    touchedFromDeck = false;
+    return pyramid->getTouchCard(point);
+}
+
+bool MainScene::toDoMoveStatus(const MOVE_STATUS& result, const bool&, const Card&) {
+    if (result == MOVE_STATUS::TINT) {
+        moveStatus = MOVE_STATUS::TINT;
+        return true;
+    }
+    if (result == MOVE_STATUS::MOVE) {
+        moveAnimating = true;
+        setTouchedCard(nullptr);
+        enableUndoMenu(true);
+        return true;
+    }
+    return false;
+}
+
+bool MainScene::onTouchBegan(felt::Touch* touch, felt::Event*) {
+    if (moveStatus == MOVE_STATUS::TINT) {
+        // This touch chooses among the highlighted partners and is not claimed itself.
+        moveStatus = MOVE_STATUS::MOVE;
+        setAnimationCardSprite(touchedCard);
+        const int result = pyramid->tint(history, deck, touchedCard, moveSpeed, !touchedFromDeck,
+                                         touch->getLocation(), moveCallback());
+        toDoMoveStatus(static_cast<MOVE_STATUS>(result), false, Card());
+        setTouchedCard(nullptr);
+        return false;
+    }
+    if (moveStatus == MOVE_STATUS::HINT) {
+        pyramid->clearTint();
+        moveStatus = MOVE_STATUS::MOVE;
+        setAnimationCard(nullptr);
+        setTouchedCard(nullptr);
+    }
+    if (isAnimation()) return false;
+    CardSprite* card = getTouchCard(touch);
+    if (!card) return false;
+    tapCandidate = true;
+    setTouchedCard(card);
+    card->setLocalZOrder(2);
+    touchedCardPos = card->getPosition();
+    card->runAction(felt::TintTo::create(0, 179, 229, 252));
+    return true;
+}
+
+void MainScene::onTouchMoved(felt::Touch* touch, felt::Event*) {
+    if (touchedCard) touchedCard->touchMoved(touch->getDelta());
+    if (tapCandidate && touchedCardPos.distance(touch->getLocation()) >= 70) tapCandidate = false;
+}
+
+void MainScene::onTouchEnded(felt::Touch*, felt::Event*) {
+    if (!touchedCard) return;
+    touchedCard->runAction(felt::TintTo::create(0, 255, 255, 255));
+    setAnimationCardSprite(touchedCard);
+    if (tapCandidate) {
+        const int result = pyramid->autoMove(history, deck, touchedCard, moveSpeed, !touchedFromDeck,
+                                             touchedCardPos, moveCallback());
+        if (toDoMoveStatus(static_cast<MOVE_STATUS>(result), false, Card())) return;
+    }
+    const int result = pyramid->drag(history, deck, touchedCard, moveSpeed, !touchedFromDeck, moveCallback());
+    if (toDoMoveStatus(static_cast<MOVE_STATUS>(result), false, Card())) return;
+    // No pair: the card glides back to where it lay.
+    touchedCard->moveTo(touchedCardPos, moveSpeed);
+    setTouchedCard(nullptr);
+}
+
+void MainScene::onTouchCancelled(felt::Touch* touch, felt::Event* event) { onTouchEnded(touch, event); }
+
+void MainScene::removedCardCB(const bool& cleared, const bool& topWasteUsed) {
+    moveAnimating = false;
+    if (cleared) {
+        moveStatus = MOVE_STATUS::CLEAR;
+        if (pauseBtn) pauseBtn->setEnabled(false);
+        if (undoMenu) undoMenu->setEnabled(false);
+        if (hintMenu) hintMenu->setEnabled(false);
+        unscheduleUpdate();
+        setAnimationCard(nullptr);
+        // The clear display starts in the next step of the actions, not inside this callback.
+        runAction(felt::Sequence::create(felt::CallFunc::create([this] { dispClearedCB(); })));
+        return;
+    }
+    if (topWasteUsed && deck->hasNext()) {
+        moveAnimating = true;
+        runAction(felt::Sequence::create(felt::DelayTime::create(0.2f), felt::CallFunc::create([this] {
+                                             bool recycled = false;
+                                             deck->draw(moveSpeed, recycled);
+                                             dispStack();
+                                         })));
+        return;
+    }
+    if (deck->getCardCount() > 0) {
+        dispStack();
+        return;
+    }
+    if (pyramid->hasMoveableCard(checkInfo)) {
+        dispStack();
+        return;
+    }
+    const bool stockMove = deck->hasMoveable(checkInfo);
+    dispStack();
+    if (!stockMove) dispGameOver();
+}
+
+void MainScene::deckAnimeEnd() {
+    const bool wasAnimating = moveAnimating;
+    moveAnimating = false;
+    if (!wasAnimating && moveStatus == MOVE_STATUS::MOVE) setAnimationCard(nullptr);
+}
+
+void MainScene::onDrawCommand() {
+    // The button is faded out but may still be enabled on the clear display: it does nothing there.
+    if (moveStatus == MOVE_STATUS::CLEAR || moveStatus == MOVE_STATUS::NONE) return;
+    if (moveStatus == MOVE_STATUS::TINT || moveStatus == MOVE_STATUS::HINT) {
+        pyramid->clearTint();
+        moveStatus = MOVE_STATUS::MOVE;
+        setAnimationCard(nullptr);
+        setTouchedCard(nullptr);
+    }
+    if (isAnimation()) return;
+    addDeck();
+}
+
+void MainScene::addDeck() {
+    setAnimationCard(nullptr);
+    moveAnimating = true;
+    bool recycled = false;
+    Card* card = deck->draw(moveSpeed, recycled);
+    enableUndoMenu(true);
+    dispStack();
+    if (card) {
+        CardSprite::playSE();
+        history.add(card);
+        if (!timerRunning) scheduleUpdate();
+        return;
+    }
+    // The waste went back into the stock: is any move left at all?
+    if (pyramid->hasMoveableCard(checkInfo)) {
+        history.add(recycled);
+        return;
+    }
+    const bool stockMove = deck->hasMoveable(checkInfo);
+    history.add(recycled);
+    if (!stockMove) dispGameOver();
+}
+
+// ----------------------------------------------------------------------------------------------
+// Undo and hint
+// ----------------------------------------------------------------------------------------------
+
+void MainScene::onUndoCommand() {
+    if (isAnimation() || !history.canUndo()) return;
+    if (!timerRunning) scheduleUpdate();
+    pyramid->clearTint();
+    undo(history.undo());
+    enableUndoMenu(isPlaying(moveStatus) && history.canUndo());
+}
+
+void MainScene::undo(const Command& command) {
+    switch (command.getType()) {
+        case Command::DRAW_CARD:
+            undoDeck(command);
+            return;
+        case Command::BACK_ALL_CARDS:
+            deck->undoAllCards(moveSpeed, command.getFromX() == Command::DECK_CARD_POS);
+            CardSprite::playSE();
+            dispStack();
+            return;
+        case Command::REMOVE_CARDS: break;
+    }
+
+    constexpr float kFade = 0.35f;
+    const int fromX = command.getFromX(), fromY = command.getFromY();
+    const int toX = command.getToX(), toY = command.getToY();
+    std::vector<CardSprite*> restored;
+
+    if (fromX == Command::DECK_CARD_POS) {
+        if (toX == Command::DECK_CARD2_POS) {
+            undoRemovedDeckCards(command, kFade);
+            return;
+        }
+        moveAnimating = true;
+        CardSprite* sprite = CardSprite::create(command.getFromCard());
+        deck->undo(moveSpeed, sprite, true);
+        restored.push_back(sprite);
+    } else if (fromX == Command::DECK_CARD2_POS) {
+        if (toX == Command::DECK_CARD_POS) {
+            undoRemovedDeckCards(command, kFade);
+            return;
+        }
+        CardSprite* sprite = CardSprite::create(command.getFromCard());
+        deck->undo(moveSpeed, sprite, false);
+        restored.push_back(sprite);
+    } else {
+        CardSprite* sprite = CardSprite::create(command.getFromCard());
+        pyramid->undo(sprite, fromX, fromY);
+        restored.push_back(sprite);
+    }
+
+    if (toX == Command::DECK_CARD_POS) {
+        moveAnimating = true;
+        CardSprite* sprite = CardSprite::create(command.getToCard());
+        deck->undo(moveSpeed, sprite, true);
+        restored.push_back(sprite);
+    } else if (toX == Command::DECK_CARD2_POS) {
+        CardSprite* sprite = CardSprite::create(command.getToCard());
+        deck->undo(moveSpeed, sprite, false);
+        restored.push_back(sprite);
+    } else if (toX != Command::NO_CARD_POS) {
+        CardSprite* sprite = CardSprite::create(command.getToCard());
+        pyramid->undo(sprite, toX, toY);
+        restored.push_back(sprite);
+    }
+
+    for (CardSprite* sprite : restored)
+        if (sprite) fadeIn(sprite, kFade);
+    dispStack();
+}
+
+void MainScene::undoDeck(const Command& command) {
+    moveAnimating = true;
+    deck->undoDrawCard(moveSpeed, command.getFromCard());
+    CardSprite::playSE();
+    dispStack();
+}
+
+void MainScene::undoRemovedDeckCards(const Command& command, const float& fade) {
+    const bool fromIsTop = command.getFromX() == Command::DECK_CARD_POS;
+    CardSprite* top = CardSprite::create(fromIsTop ? command.getFromCard() : command.getToCard());
+    CardSprite* second = CardSprite::create(fromIsTop ? command.getToCard() : command.getFromCard());
+    moveAnimating = true;
+    deck->undo(moveSpeed, top, second);
+    fadeIn(top, fade);
+    fadeIn(second, fade);
+    dispStack();
+}
+
+void MainScene::onHintCommand() {
+    if (!isPlaying(moveStatus)) return;
+    if (pyramid->hint(deck)) {
+        moveStatus = MOVE_STATUS::HINT;
+        return;
+    }
+    // Nothing in the tableau: draw attention to the stock.
+    if (!drawMenuItem) return;
+    drawMenuItem->stopAllActions();
+    drawMenuItem->runAction(felt::Sequence::create(
+        felt::ScaleTo::create(0.2f, 1.25f), felt::ScaleTo::create(0.2f, scaleX, scaleY),
+        felt::ScaleTo::create(0.2f, 1.25f), felt::ScaleTo::create(0.2f, scaleX, scaleY)));
+}
+
+// ----------------------------------------------------------------------------------------------
+// Clock, clear and dead end
+// ----------------------------------------------------------------------------------------------
+
+void MainScene::onPauseCommand() {
+    if (isAnimation()) return;
+    unscheduleUpdate();
+}
+
+void MainScene::dispGameOver() {
+    MsgDlg* dialog = MsgDlg::create(
+        language, ::caption(Caption::NO_MORE_MOVES, japanese()), ::caption(Caption::RETRY, japanese()),
+        [this] { retryGame(); }, ::caption(Caption::NEW_GAME, japanese()), [this] { startNewGame(); });
+    if (dialog) addChild(dialog, MESSAGE_Z, MSG_DLG_TAG);
+}
+
+void MainScene::dispClearedCB() { dispCleared(false); }
+
+void MainScene::dispCleared(bool restored) {
+    if (!restored) store()->setInt("clearCntKey", store()->getInt("clearCntKey", 0) + 1);
+    if (stackCards) stackCards->runAction(felt::FadeOut::create(0.15f));
+    if (drawMenuItem) drawMenuItem->runAction(felt::FadeOut::create(0.15f));
+    deck->removeAllCardsNoAnimation();
+    removeChildByTag(STACK_NUM_TAG);
+    // A restore removed the scene's listeners; the back key must still work here.
+    if (restored) setKeyEvent();
+
+    const Size win = Director::getInstance()->getWinSize();
+    auto* overlay = felt::ColorLayer::create(Color4B(0, 0, 0, 70));
+    addChild(overlay);
+    dispClearCardAnimation(overlay);
+
+    auto dropIn = [&win](felt::Node* node) {
+        node->setPosition(win.width / 2, win.height + node->getContentSize().height / 2);
+        node->runAction(felt::EaseBounceOut::create(felt::MoveTo::create(1.2f, Vec2(win.width / 2, win.height / 2))));
+    };
+
+    if (dispTime) {
+        felt::Sprite* panel = felt::Sprite::create("ui/dlg.png");
+        if (!panel) panel = felt::Sprite::create();
+        addChild(panel);
+        dropIn(panel);
+        const Size p = panel->getContentSize();
+
+        if (auto* logo = felt::Sprite::create("ui/clear_logo.png")) {
+            logo->setPosition(p.width / 2, p.height - logo->getContentSize().height / 2 - 40);
+            panel->addChild(logo);
+        }
+        auto* timeLine = felt::Label::createWithTTF(
+            std::string(::caption(Caption::CLEAR_TIME_LABEL, japanese())) + RankingUtil::getTimeStr(time), kMonoFont,
+            36);
+        timeLine->setTextColor(Color4B(0, 0, 0, 255));
+        timeLine->setHorizontalAlignment(felt::TextHAlignment::RIGHT);
+        timeLine->setPosition(p.width / 2, p.height / 2 + 100);
+        panel->addChild(timeLine);
+        const Size lineSize = timeLine->getContentSize();
+
+        if (auto* crown = felt::Sprite::create("ui/crown.png")) {
+            crown->setPosition(p.width / 2, p.height / 2 - 5);
+            panel->addChild(crown);
+        }
+        if (!restored) rankIndex = RankingUtil::getInstance()->setTime(time);
+        for (int i = 0; i < 5; ++i) {
+            auto* line = felt::Label::createWithTTF(RankingUtil::getInstance()->getDataStr(language, i, true),
+                                                    kMonoFont, 36);
+            line->setTextColor(i == rankIndex ? Color4B(255, 0, 0, 255) : Color4B(0, 0, 0, 255));
+            line->setDimensions(lineSize.width, lineSize.height);
+            line->setHorizontalAlignment(felt::TextHAlignment::RIGHT);
+            line->setPosition(p.width / 2, p.height / 2 - 40 * i - 50);
+            panel->addChild(line);
+        }
+    } else {
+        felt::Sprite* picture = felt::Sprite::create("ui/clear_no_time.png");
+        if (!picture) picture = felt::Sprite::create();
+        overlay->addChild(picture);
+        dropIn(picture);
+    }
+    if (CardSprite::sbPlaySE && !restored) {
+        runAction(felt::Sequence::create(felt::DelayTime::create(0.2f),
+                                         felt::CallFunc::create([] { playEffect("se/clear.ogg"); })));
+    }
+}
+
+void MainScene::dispClearCardAnimation(felt::Node* layer) {
+    layer->runAction(felt::Sequence::create(felt::DelayTime::create(0.4f),
+                                            felt::CallFunc::create([this, layer] { dispClearCardAnimationDelay(layer); })));
+}
+
+void MainScene::dispClearCardAnimationDelay(felt::Node* layer) {
+    const float width = Director::getInstance()->getWinSize().width;
+
+    felt::Node* floor = felt::Node::create();
+    floor->setContentSize(Size(width, 86));
+    floor->setPosition(0, 0);
+    auto* floorBody = felt::PhysicsBody::createBox(Size(width, 86), felt::PhysicsMaterial{10, 0.4f, 0.5f});
+    floorBody->setDynamic(false);
+    floorBody->setRotationEnable(false);
+    floor->setPhysicsBody(floorBody);
+    layer->addChild(floor);
+
+    auto addFallingCard = [&](const Card& card, Vec2 position) -> CardSprite* {
+        CardSprite* sprite = CardSprite::create(card);
+        if (!sprite) return nullptr;
+        sprite->setPosition(position);
+        layer->addChild(sprite);
+        auto* body = felt::PhysicsBody::createBox(sprite->getContentSize(), felt::PhysicsMaterial{10, 1.0f, 0.5f});
+        body->setVelocity(Vec2(static_cast<float>(randomKick(-10, 10)), 0));
+        sprite->setPhysicsBody(body);
+        return sprite;
+    };
+
+    if (dealOrder.size() < 28) return;
+    CardSprite* apex = addFallingCard(dealOrder[0], Vec2(width / 2, 2040));
+    if (!apex) return;
+    const Size size = apex->getContentSize();
+    std::size_t next = 1;
+    for (int row = 1; row <= 6; ++row)
+        for (int place = 0; place <= row; ++place)
+            addFallingCard(dealOrder[next++],
+                           Vec2(width / 2 - size.width * row / 2 + size.width * place, 2040 - size.height * row));
+}
+
+// ----------------------------------------------------------------------------------------------
+// Themes, settings, host answers, back key
+// ----------------------------------------------------------------------------------------------
+
+void MainScene::onSettingsCommand() {
+    SettingLayer* dialog = SettingLayer::create(language, [this](SettingLayer* layer) { onClosedSetting(layer); });
+    if (!dialog) return;
+    dialog->setOpacity(0);
+    addChild(dialog, DIALOG_Z, SETTING_LAYER_TAG);
+    dialog->runAction(felt::FadeIn::create(0.1f));
+}
+
+void MainScene::onThemesCommand() {
+    ThemeLayer* dialog = ThemeLayer::create(language, [this] { onSelectedThemes(); });
+    if (!dialog) return;
+    dialog->setOpacity(0);
+    addChild(dialog, DIALOG_Z, THEME_LAYER_TAG);
+    dialog->runAction(felt::FadeIn::create(0.1f));
+}
+
+void MainScene::onClosedSetting(SettingLayer* layer) {
+    if (!layer) return;
+    CardSprite::sbPlaySE = layer->getEnabledSound();
+    if (layer->getMoveSpeed() != moveSpeed) moveSpeed = layer->getMoveSpeed();
+    cardFlip = layer->getEnabledCardFilp();
+    deck->setCardFlip(cardFlip);
+    if (layer->getDispTime() != dispTime) {
+        dispTime = layer->getDispTime();
+        setItemsPos();
+    }
+    layer->removeFromParentAndCleanup(true);
+}
+
+void MainScene::onSelectedThemes() {
+    const Settings::BgType newCardBg = Settings::getBgType(true, store());
+    const float newScaleX = Settings::getCardScaleX(store());
+    const float newScaleY = Settings::getCardScaleY(store());
+    const Settings::CardFaceType newFace = Settings::getCardFaceType(store());
+
+    if (newFace != faceType) {
+        faceType = newFace;
+        CardSprite::setFaceType(faceType);
+        pyramid->changeCardFaceType();
+        deck->changeCardFaceType();
+    }
+    if (newScaleX != scaleX || newScaleY != scaleY || newCardBg != cardBgType) {
+        scaleX = newScaleX;
+        scaleY = newScaleY;
+        cardBgType = newCardBg;
+        setCardBack(store());
+        pyramid->setCardScale();
+        deck->setCardScale();
+        if (stackCardBack1) CardSprite::setScale(stackCardBack1);
+        if (stackCardBack2) CardSprite::setScale(stackCardBack2);
+        if (stackCards) {
+            stackCards->setTexture(CardSprite::sBgPath);
+            if (CardSprite::sbHasBgRect) stackCards->setTextureRect(CardSprite::sBgRect);
+            CardSprite::setScale(stackCards);
+            stockShown = true;
+            dispStack();
+        }
+    }
+    const Settings::BgType newBg = Settings::getBgType(false, store());
+    if (newBg != bgType || newBg == Settings::COLOR) {
+        bgType = newBg;
+        changeBackground(store(), false);
+    }
+}
+
+void MainScene::changeBackground(KeyValueStore* kv, const bool& reload) {
+    auto* background = dynamic_cast<felt::Sprite*>(getChildByTag(BACKGROUND_TAG));
+    if (!background) return;
+    const Size win = Director::getInstance()->getWinSize();
+    if (bgType == Settings::COLOR) {
+        background->setTexture(static_cast<felt::Texture*>(nullptr));
+        background->setTextureRect(felt::Rect(0, 0, win.width, win.height));
+        background->setColor(Settings::getBgColor(false, kv));
+        return;
+    }
+    background->setColor(Color3B::white());
+    if (bgType == Settings::PHOTO) {
+        const std::string path = Settings::getPhotoBgFilePath(kv, false, false);
+        if (reload && !path.empty()) felt::TextureCache::shared().reloadTexture(path);
+        if (path.empty() || !background->setTexture(path)) {
+            // No readable photo: the sprite keeps no picture.
+            background->setTexture(static_cast<felt::Texture*>(nullptr));
+            background->setTextureRect(felt::Rect());
+        }
+        return;
+    }
+    background->setTexture(Settings::getBgPresetFilePath(false, bgType, false));
+}
+
+void MainScene::selectedColor(const bool& isCard, const Color3B& colour) {
+    if (isCard) {
+        store()->setInt("c_c_r_key", colour.r);
+        store()->setInt("c_c_g_key", colour.g);
+        store()->setInt("c_c_b_key", colour.b);
+        dispCreateCard(true);
+        return;
+    }
+    store()->setInt("c_r_key", colour.r);
+    store()->setInt("c_g_key", colour.g);
+    store()->setInt("c_b_key", colour.b);
+    if (auto* themes = dynamic_cast<ThemeLayer*>(getChildByTag(THEME_LAYER_TAG))) themes->changeBgColor(false, true);
+}
+
+void MainScene::pickGalleryEnd(const bool& isCard) {
+    if (isCard) {
+        dispCreateCard(false);
+        return;
+    }
+    const std::string small = store()->getString("back_s_img_key", "");
+    if (!small.empty()) {
+        const std::string moved = felt::FileService::shared().getWritablePath() + "back_thum.png";
+        if (felt::FileService::shared().renameFile(small, moved)) store()->setString("p_back_s_img_key", moved);
+    }
+    bgType = Settings::getBgType(false, store());
+    changeBackground(store(), true);
+    if (auto* themes = dynamic_cast<ThemeLayer*>(getChildByTag(THEME_LAYER_TAG))) themes->changeBgImg();
+}
+
+void MainScene::pickGalleryError(const bool&, const bool& outOfMemory) {
+    if (SaveErrorPopup* notice = SaveErrorPopup::create(language, outOfMemory)) addChild(notice, MESSAGE_Z);
+}
+
+void MainScene::dispCreateCard(const bool& fromColor) {
+    CreatePhotoCard* composer = CreatePhotoCard::create(
+        fromColor, language, [this](const bool& saved, const bool& colour) { onCreatedPhotoCard(saved, colour); });
+    if (!composer) return;
+    composer->setOpacity(0);
+    addChild(composer, DIALOG_Z);
+    composer->runAction(felt::FadeIn::create(0.1f));
+}
+
+void MainScene::onCreatedPhotoCard(const bool& saved, const bool& fromColor) {
+    setCardBack(store());
+    auto* themes = dynamic_cast<ThemeLayer*>(getChildByTag(THEME_LAYER_TAG));
+    if (!themes) return;
+    if (fromColor)
+        themes->changeBgColor(true, saved);
+    else
+        themes->changeCardImg();
+}
+
+void MainScene::onKeyReleased(felt::KeyCode code, felt::Event*) {
+    if (code != felt::KeyCode::BACK) return;
+    if (closeLayer()) return;
+    if (moveStatus != MOVE_STATUS::CLEAR) saveCardsInfo();
+    Director::getInstance()->end();
+}
+
+bool MainScene::closeLayer() {
+    if (auto* settings = dynamic_cast<SettingLayer*>(getChildByTag(SETTING_LAYER_TAG))) {
+        if (!settings->closePopup()) onClosedSetting(settings);
+        return true;
+    }
+    if (auto* themes = dynamic_cast<ThemeLayer*>(getChildByTag(THEME_LAYER_TAG))) {
+        if (!themes->closePopup()) {
+            onSelectedThemes();
+            themes->removeFromParentAndCleanup(true);
+        }
+        return true;
+    }
+    if (auto* message = dynamic_cast<MsgDlg*>(getChildByTag(MSG_DLG_TAG))) {
+        message->removeFromParentAndCleanup(true);
+        return true;
+    }
+    return false;
+}
+
+// ----------------------------------------------------------------------------------------------
+// Saved game
+// ----------------------------------------------------------------------------------------------
+
+void MainScene::settleAnimations() {
+    // A move in flight has its record written and its cards taken out of the bookkeeping, but its
+    // partner is still on the table until the flight ends. Saved like that, an undo after the restore
+    // would put the partner down twice: finish what is running first (at most ten seconds of it).
+    felt::ActionManager* actions = Director::getInstance()->getActionManager();
+    for (int step = 0; step < 600 && (moveAnimating || getNumberOfRunningActions() > 0); ++step)
+        actions->update(1.0f / 60);
+}
+
+void MainScene::saveCardsInfo() {
+    if (moveStatus == MOVE_STATUS::CLEAR) return;
+    settleAnimations();
+    if (moveStatus == MOVE_STATUS::CLEAR) return;  // the settled move took the apex
+    VariantMap map;
+    pyramid->save(map, "p");
+    deck->save(map, "d");
+    map["time"] = time;
+    VariantList backup;
+    backup.reserve(dealOrder.size());
+    for (const Card& card : dealOrder) {
+        VariantMap entry;
+        card.getValueMap(entry);
+        backup.emplace_back(std::move(entry));
+    }
+    map["backup"] = std::move(backup);
+    history.save(map, "h");
+    map["cleared"] = moveStatus == MOVE_STATUS::CLEAR;
+    map["c_index"] = rankIndex;
+    map["b_retry"] = isRetry;
+    felt::FileService::shared().writeVariantMap(map, savedGamePath());
+}
+
+bool MainScene::restoreGame(VariantMap map) {
+    // Nothing of a damaged file is applied: the whole file is checked first.
+    if (!SavedGame::isValid(map)) return false;
+
+    time = map.at("time").asFloat();
+    if (timeLabel) timeLabel->setString(RankingUtil::getTimeStr(time));
+    isRetry = map.at("b_retry").asBool();
+    moveStatus = MOVE_STATUS::MOVE;
+    if (!pyramid->restore(this, map, "p")) return false;
+    dealOrder.clear();
+    for (const Variant& entry : map.at("backup").asValueVector()) dealOrder.emplace_back(entry.asValueMap());
+    stockShown = true;
+    if (!deck->restore(map, "d")) return false;
+
+    auto cleared = map.find("cleared");
+    if (cleared != map.end() && cleared->second.asBool()) {
+        rankIndex = map.at("c_index").asInt();
+        unscheduleUpdate();
+        moveStatus = MOVE_STATUS::CLEAR;
+        Director::getInstance()->getEventDispatcher()->removeListenersForTarget(this);
+        enableUndoMenu(false);
+        if (hintMenu) hintMenu->setEnabled(false);
+        dispCleared(true);
+        return true;
+    }
+    history.restore(map, "h");
+    enableUndoMenu(history.canUndo());
+    if (hintMenu) hintMenu->setEnabled(true);
+    return true;
+}
+
+void MainScene::discardRestoredCards() {
+    // A restore that stopped half way may have placed cards; none may stay under the new deal.
+    if (pyramid) pyramid->removeAllCards();
+    if (deck) deck->removeAllCardsNoAnimation();
+    history.clear();
+    time = 0;
+    rankIndex = -1;
+    moveStatus = MOVE_STATUS::NONE;
+    if (timeLabel) timeLabel->setString(RankingUtil::getTimeStr(time));
+}
