@@ -70,8 +70,18 @@ KeyCode mapKey(SDL_Keycode key) {
 
 }  // namespace
 
-std::unique_ptr<SdlView> SdlView::create(const std::string& title, int width, int height) {
+std::unique_ptr<SdlView> SdlView::create(const std::string& title, const ContextAttributes& attributes,
+                                         int width, int height) {
     if (!sdl::initVideo()) return nullptr;
+    // Used when the renderer is OpenGL based; other renderers ignore them.
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, attributes.red);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, attributes.green);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, attributes.blue);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, attributes.alpha);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, attributes.depth);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, attributes.stencil);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, attributes.samples > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, attributes.samples);
     if (width <= 0 || height <= 0) {
         // 2:3 like the design area, 90 % of the usable display height.
         SDL_Rect usable{0, 0, 640, 960};

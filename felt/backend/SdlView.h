@@ -9,6 +9,7 @@
 #include <string>
 
 #include "felt/backend/View.h"
+#include "felt/core/Application.h"
 
 namespace felt {
 
@@ -16,8 +17,10 @@ class SdlRenderDevice;
 
 class SdlView : public View {
 public:
-    // nullptr (with a log line) when there is no display.
-    static std::unique_ptr<SdlView> create(const std::string& title, int width = 0, int height = 0);
+    // nullptr (with a log line) when there is no display. The surface is asked for with the bit
+    // depths of `attributes`.
+    static std::unique_ptr<SdlView> create(const std::string& title, const ContextAttributes& attributes = {},
+                                           int width = 0, int height = 0);
     ~SdlView() override;
 
     ViewBackend getBackend() const override { return ViewBackend::WINDOW; }

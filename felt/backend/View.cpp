@@ -5,6 +5,7 @@
 #include "felt/backend/HeadlessView.h"
 #include "felt/backend/SdlView.h"
 #include "felt/base/Ref.h"
+#include "felt/core/Application.h"
 #include "felt/core/Director.h"
 #include "felt/event/EventDispatcher.h"
 #include "felt/event/Touch.h"
@@ -22,7 +23,8 @@ struct View::Active {
 
 std::unique_ptr<View> View::create(const std::string& title) {
     if (defaultBackend == ViewBackend::HEADLESS) return std::make_unique<HeadlessView>();
-    return SdlView::create(title);
+    const Application* app = Application::getInstance();
+    return SdlView::create(title, app ? app->contextAttributes() : ContextAttributes{});
 }
 
 void View::setDefaultBackend(ViewBackend backend) {
