@@ -130,6 +130,8 @@ private:
     void addSlider(felt::ui::Layout* row, const int& type, const std::string& text, const float& value,
                    const float& y);
     ItemSprite* createImgBtn(const int& tag, const std::string& path);
+    // "card_base.png", half transparent, not selectable: a colour or photo not made yet.
+    ItemSprite* createPlaceholder(const int& tag);
     // Shows `path` through the card rectangle (card backs) or whole, or the placeholder look.
     void refreshImageItem(ItemSprite* item, const std::string& path, bool cardRect);
     void glide(felt::Node* mark, float x);
