@@ -92,8 +92,26 @@ TEST_F(PyramidScreenshotTest, EveryFaceStyleAndBack) {
     CardSprite::setFaceType(Settings::FACE0);
 }
 
+// Every 2 x 2 block averaged: the golden image stays small and ignores single-pixel rounding.
+felt::Image halved(const felt::Image& full) {
+    felt::Image half(full.width / 2, full.height / 2);
+    for (int y = 0; y < half.height; ++y) {
+        for (int x = 0; x < half.width; ++x) {
+            int sum[4] = {};
+            for (int dy = 0; dy < 2; ++dy) {
+                for (int dx = 0; dx < 2; ++dx) {
+                    const felt::Color4B c = full.pixelAt(2 * x + dx, 2 * y + dy);
+                    sum[0] += c.r, sum[1] += c.g, sum[2] += c.b, sum[3] += c.a;
+                }
+            }
+            half.setPixel(x, y, felt::Color4B(sum[0] / 4, sum[1] / 4, sum[2] / 4, sum[3] / 4));
+        }
+    }
+    return half;
+}
+
 TEST_F(PyramidScreenshotTest, MatchesTheGoldenImage) {
-    const felt::Image image = table(0, 0);
+    const felt::Image image = halved(table(0, 0));
     if (std::getenv("TAVOLIN8_UPDATE_GOLDEN")) {
         fs::create_directories(kGolden.parent_path());
         ASSERT_TRUE(felt::saveImagePng(image, kGolden.string()));
