@@ -40,7 +40,7 @@ public:
     Texture* getTexture() const { return texture_; }
 
     // Writes the image as a PNG with alpha to `fileName` in the writable directory (an absolute
-    // path stands) after the current frame, on a worker thread; `callback(ok, fullPath)` runs later
+    // path stands) from a copy of the image, on a worker thread; `callback(ok, fullPath)` runs later
     // on the game thread (through Director::perform). False when the file name is unusable.
     bool saveToFile(const std::string& fileName,
                     std::function<void(bool ok, const std::string& fullPath)> callback);
