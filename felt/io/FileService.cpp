@@ -78,7 +78,8 @@ int makeDirectories(const std::string& dir) {
 
 // Whether a file can be made in `dir` (permission bits say nothing for root or read-only mounts).
 int probeWritable(const std::string& dir) {
-    const std::string probe = dir + ".probe-" + std::to_string(::getpid());
+    // Named like a temporary file, so that a kill right here leaves nothing that is not swept.
+    const std::string probe = dir + ".probe.tmp-" + std::to_string(::getpid());
     const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return errno;
     ::close(fd);
@@ -160,7 +161,8 @@ bool FileService::removeFile(const std::string& path) const {
 bool FileService::renameFile(const std::string& from, const std::string& to) const {
     if (::rename(from.c_str(), to.c_str()) == 0) {
         syncDirectoryOf(to);
-        syncDirectoryOf(from);
+        const auto dirLength = [](const std::string& p) { return p.rfind('/'); };
+        if (from.compare(0, dirLength(from), to, 0, dirLength(to)) != 0) syncDirectoryOf(from);
         return true;
     }
     if (errno != EXDEV) return false;

@@ -1,6 +1,7 @@
 #include "felt/io/KeyValueStore.h"
 
 #include <cstdio>
+#include <string_view>
 #include <utility>
 
 #include "felt/io/AtomicFile.h"
@@ -10,7 +11,7 @@
 namespace felt {
 
 namespace {
-constexpr const char* kFileName = "settings.plist";
+constexpr std::string_view kFileName = "settings.plist";
 }
 
 KeyValueStore& KeyValueStore::shared() {
@@ -36,9 +37,9 @@ void KeyValueStore::reload() {
 void KeyValueStore::ensureLoaded() {
     if (followsWritablePath_) {
         // Cheap once the directory is prepared; a changed directory means another store file.
-        std::string path = FileService::shared().getWritablePath() + kFileName;
-        if (path != filePath_) {
-            filePath_ = std::move(path);
+        const std::string& dir = FileService::shared().getWritablePath();
+        if (filePath_.size() != dir.size() + kFileName.size() || filePath_.compare(0, dir.size(), dir) != 0) {
+            filePath_ = dir + std::string(kFileName);
             loaded_ = false;
         }
     }

@@ -1,6 +1,9 @@
 #include "felt/io/AtomicFile.h"
 
 #include <csignal>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <sys/resource.h>
 #include <thread>
 #include <vector>
@@ -69,6 +72,27 @@ TEST(AtomicFile, AFailedWriteLeavesTheOldFileAndNoTemporary) {
     EXPECT_FALSE(writeFileAtomically(dir.file("absent/file"), "x"));
     EXPECT_FALSE(writeFileAtomically(dir.path() + "/", "x"));
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"settings.plist", "taken"}));
+}
+
+TEST(AtomicFile, AKillAtAnyInstantLeavesTheOldOrTheNewFile) {
+    TempDir dir;
+    const std::string path = dir.file("cards");
+    const std::string versions[] = {std::string(256 * 1024, 'A'), std::string(300 * 1024, 'B')};
+    ASSERT_TRUE(writeFileAtomically(path, versions[0]));
+    std::mt19937 random(11);
+    for (int round = 0; round < 20; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (unsigned i = 1;; ++i) writeFileAtomically(path, versions[i % 2]);
+        }
+        ::usleep(1000 + random() % 20000);
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        const std::string content = contentOf(path);
+        EXPECT_TRUE(content == versions[0] || content == versions[1]) << "round " << round << ": torn, "
+                                                                      << content.size() << " bytes";
+    }
 }
 
 TEST(AtomicFile, ConcurrentWritersNeverTearTheFile) {
