@@ -1,22 +1,48 @@
+// tavolin8: the desktop launcher. Reads the command line, prepares the engine's services (data and
+// assets directories, language, log) and runs the game in a window or headless.
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "app/GameApp.h"
 #include "desktop/LaunchOptions.h"
+#include "felt/base/Log.h"
+#include "felt/core/Application.h"
+#include "felt/core/Director.h"
+#include "felt/io/FileService.h"
+#include "felt/io/KeyValueStore.h"
 
 int main(int argc, char** argv) {
-    auto parsed = desktop::parseLaunchOptions(std::vector<std::string>(argv + 1, argv + argc));
+    const auto parsed = desktop::parseLaunchOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "tavolin8: %s\n", parsed.error.c_str());
         return 2;
     }
-    if (parsed.options.help) {
+    const desktop::LaunchOptions& options = parsed.options;
+    if (options.help) {
         std::fputs(desktop::usageText().c_str(), stdout);
         return 0;
     }
-    if (parsed.options.version) {
+    if (options.version) {
         std::puts("tavolin8 " TAVOLIN8_VERSION);
         return 0;
     }
-    return 0;
+
+    felt::log::setVerbose(options.verbose);
+    auto& files = felt::FileService::shared();
+    if (!options.dataDir.empty()) files.setWritablePath(options.dataDir);
+    if (!options.assetsDir.empty()) files.setAssetsRoot(options.assetsDir);
+    felt::KeyValueStore::shared().reload();
+    if (options.language == "ja") felt::Application::setLanguageOverride(felt::Language::JAPANESE);
+    if (options.language == "en") felt::Application::setLanguageOverride(felt::Language::ENGLISH);
+
+    GameApp* app = startGameApp();
+    felt::RunOptions run;
+    run.headless = options.headless;
+    run.frames = options.frames;
+    run.screenshot = options.screenshot;
+    const int code = app->run(run);
+    destroyGameApp();
+    felt::Director::destroyInstance();
+    return code;
 }

@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "felt/io/FileService.h"
+#include "felt/io/KeyValueStore.h"
+#include "felt/io/Plist.h"
+#include "game/scene/SceneFixture.h"
+#include "history/Command.h"
+#include "scene/SavedGame.h"
+
+using scenetest::packDeal;
+
+namespace {
+
+class MainSceneTest : public scenetest::SceneFixture {};
+
+TEST_F(MainSceneTest, ARetryDealsEveryCardToItsPlace) {
+    const auto deal = packDeal();
+    start(deal);
+    EXPECT_EQ(game->getMoveStatus(), MOVE_STATUS::MOVE);
+    EXPECT_FALSE(game->isTimerRunning());
+    EXPECT_EQ(game->getTime(), 0);
+    std::size_t k = 0;
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x <= y; ++x) {
+            ASSERT_NE(at(x, y), nullptr);
+            EXPECT_TRUE(at(x, y)->getCard()->isSame(deal[k++])) << x << "," << y;
+            EXPECT_EQ(at(x, y)->getPosition().y, 780 - 52 * y);
+        }
+    const auto& stock = game->getDeck()->getStack();
+    ASSERT_EQ(stock.size(), 24u);
+    for (std::size_t i = 0; i < 24; ++i) {
+        EXPECT_TRUE(stock[i].card.isSame(deal[28 + i]));
+        EXPECT_EQ(stock[i].card.status, Card::NOT_OPENED);
+    }
+    EXPECT_EQ(game->getDealOrder().size(), 52u);
+    EXPECT_EQ(cardSprites(), 28);
+}
+
+TEST_F(MainSceneTest, AShuffledDealHoldsEveryCardOnce) {
+    start();
+    std::set<std::pair<int, int>> seen;
+    for (const Card& card : game->getDealOrder()) seen.insert({card.number, card.type});
+    EXPECT_EQ(seen.size(), 52u);
+}
+
+TEST_F(MainSceneTest, TappingAKingRemovesItAndStartsTheClock) {
+    start(packDeal());
+    tap(centre(4, 6));  // d13
+    idle();
+    EXPECT_EQ(at(4, 6), nullptr);
+    ASSERT_EQ(game->historyRef().size(), 1u);
+    const Command record(game->historyRef().getCommands()[0].asValueMap());
+    EXPECT_EQ(record.getFromX(), 4);
+    EXPECT_EQ(record.getFromY(), 6);
+    EXPECT_EQ(record.getToX(), Command::NO_CARD_POS);
+    EXPECT_EQ(felt::KeyValueStore::shared().getInt("playCntKey", 0), 1);
+    EXPECT_TRUE(game->isTimerRunning());
+    EXPECT_EQ(cardSprites(), 27);
+}
+
+TEST_F(MainSceneTest, TapsAndDropsAtTheSeventyPointLine) {
+    // d12 (3,6) and h01 (5,6) pair; moved 69 points and let go, the Queen is a tap and finds the Ace.
+    start(packDeal());
+    const felt::Vec2 queen = centre(3, 6);
+    drag(queen, queen + felt::Vec2(0, -69));
+    idle();
+    EXPECT_EQ(at(3, 6), nullptr);
+    EXPECT_EQ(at(5, 6), nullptr);
+
+    // 70 points away and back: a drop where it lies, which pairs with nothing -> it glides back.
+    start(packDeal());
+    const felt::Vec2 jack = centre(2, 6);
+    view()->touchBegan(1, jack);
+    frames(1);
+    view()->touchMoved(1, jack + felt::Vec2(0, -70));
+    frames(1);
+    view()->touchMoved(1, jack);
+    frames(1);
+    view()->touchEnded(1, jack + felt::Vec2(0, -30));
+    frames(1);
+    idle();
+    ASSERT_NE(at(2, 6), nullptr);
+    EXPECT_EQ(at(2, 6)->getPosition(), jack);
+    EXPECT_EQ(at(2, 6)->getLocalZOrder(), 0);
+    EXPECT_EQ(game->historyRef().size(), 0u);
+}
+
+TEST_F(MainSceneTest, DrawAndUndoGoBackToTheDealtState) {
+    start(packDeal());
+    game->onDrawCommand();
+    idle();
+    EXPECT_EQ(game->getDeck()->getRemain(), 23);
+    ASSERT_NE(game->getDeck()->getCard1(), nullptr);
+    game->onUndoCommand();
+    idle();
+    EXPECT_EQ(game->getDeck()->getRemain(), 24);
+    EXPECT_EQ(game->getDeck()->getCard1(), nullptr);
+    EXPECT_EQ(game->historyRef().size(), 0u);
+}
+
+TEST_F(MainSceneTest, ASavedGameIsResumedOnceAndTheClockWaits) {
+    start(packDeal());
+    tap(centre(4, 6));
+    idle();
+    game->onDrawCommand();
+    idle();
+    frames(90);
+    const float time = game->getTime();
+    game->saveCardsInfo();
+    ASSERT_TRUE(felt::FileService::shared().isFileExist(MainScene::savedGamePath()));
+
+    start();  // a fresh scene reads the file
+    EXPECT_FALSE(felt::FileService::shared().isFileExist(MainScene::savedGamePath()));
+    EXPECT_EQ(at(4, 6), nullptr);
+    EXPECT_EQ(game->getDeck()->getRemain(), 23);
+    ASSERT_NE(game->getDeck()->getCard1(), nullptr);
+    EXPECT_TRUE(game->getDeck()->getCard1()->getCard()->isSame(Card(3, Card::HEARTS)));
+    EXPECT_FLOAT_EQ(game->getTime(), time);
+    EXPECT_FALSE(game->isTimerRunning());
+    EXPECT_EQ(game->historyRef().size(), 2u);
+    EXPECT_EQ(cardSprites(), 28);  // 27 in the pyramid and the shown waste card
+
+    // Undo reaches back before the save.
+    game->onUndoCommand();
+    idle();
+    game->onUndoCommand();
+    idle();
+    ASSERT_NE(at(4, 6), nullptr);
+    EXPECT_EQ(game->getDeck()->getRemain(), 24);
+}
+
+TEST_F(MainSceneTest, SavedGamesTheGameWritesPassTheCheck) {
+    start(packDeal());
+    auto check = [&] {
+        game->saveCardsInfo();
+        const VariantMap saved = felt::FileService::shared().readVariantMap(MainScene::savedGamePath());
+        std::string reason;
+        EXPECT_TRUE(SavedGame::isValid(saved, &reason)) << reason;
+    };
+    check();
+    tap(centre(4, 6));
+    check();  // the King's removal is still running: the save finishes it first
+    idle();
+    for (int i = 0; i < 26; ++i) {  // through a whole pass and a recycle
+        game->onDrawCommand();
+        idle();
+        check();
+    }
+    tap(game->getDeck()->getCard1()->getPosition());
+    idle();
+    check();
+}
+
+TEST_F(MainSceneTest, ADamagedSavedGameGivesACleanDeal) {
+    start(packDeal());
+    tap(centre(4, 6));
+    idle();
+    game->saveCardsInfo();
+    const VariantMap good = felt::FileService::shared().readVariantMap(MainScene::savedGamePath());
+    ASSERT_TRUE(SavedGame::isValid(good));
+
+    using Edit = std::function<void(VariantMap&)>;
+    auto pyramid = [](VariantMap& m) -> VariantMap& { return m["p"].asValueMap(); };
+    auto stock = [](VariantMap& m) -> VariantMap& { return m["d"].asValueMap(); };
+    const std::vector<std::pair<const char*, Edit>> damage = {
+        {"no time", [](VariantMap& m) { m.erase("time"); }},
+        {"no b_retry", [](VariantMap& m) { m.erase("b_retry"); }},
+        {"no backup", [](VariantMap& m) { m.erase("backup"); }},
+        {"no pyramid", [](VariantMap& m) { m.erase("p"); }},
+        {"no stock", [](VariantMap& m) { m.erase("d"); }},
+        {"no history", [](VariantMap& m) { m.erase("h"); }},
+        {"time is text", [](VariantMap& m) { m["time"] = "soon"; }},
+        {"negative time", [](VariantMap& m) { m["time"] = -5.0f; }},
+        {"51 backup cards", [](VariantMap& m) { m["backup"].asValueVector().pop_back(); }},
+        {"repeated card", [](VariantMap& m) { m["backup"].asValueVector()[1] = m["backup"].asValueVector()[0]; }},
+        {"number 14", [&](VariantMap& m) { pyramid(m)["c_6"].asValueVector()[0].asValueMap()["num"] = 14; }},
+        {"short row", [&](VariantMap& m) { pyramid(m)["c_3"].asValueVector().pop_back(); }},
+        {"cols 8", [&](VariantMap& m) { pyramid(m)["cols_num"] = 8; }},
+        {"active off table", [&](VariantMap& m) { pyramid(m)["active"].asValueVector()[0].asValueMap()["y"] = 9; }},
+        {"active covered", [&](VariantMap& m) { pyramid(m)["active"].asValueVector()[0].asValueMap()["y"] = 0; }},
+        {"stock entry no card", [&](VariantMap& m) { stock(m)["stack"].asValueVector()[0].asValueMap().erase("card"); }},
+        {"cursor 99", [&](VariantMap& m) { stock(m)["index"] = 99; }},
+        {"history of text", [](VariantMap& m) { m["h"].asValueVector().push_back("x"); }},
+        {"5001 moves", [](VariantMap& m) {
+             VariantList& h = m["h"].asValueVector();
+             while (h.size() < 5001) h.push_back(h[0]);
+         }},
+        {"move that does not fit", [](VariantMap& m) { m["h"].asValueVector().push_back(m["h"].asValueVector()[0]); }},
+        {"cleared without rank", [](VariantMap& m) { m["cleared"] = true; m.erase("c_index"); }},
+    };
+    for (const auto& [what, edit] : damage) {
+        SCOPED_TRACE(what);
+        VariantMap bad = good;
+        edit(bad);
+        EXPECT_FALSE(SavedGame::isValid(bad));
+        ASSERT_TRUE(felt::FileService::shared().writeVariantMap(bad, MainScene::savedGamePath()));
+        start();
+        EXPECT_FALSE(felt::FileService::shared().isFileExist(MainScene::savedGamePath()));
+        EXPECT_EQ(game->historyRef().size(), 0u);
+        EXPECT_EQ(cardSprites(), 28);
+        EXPECT_EQ(game->getDeck()->getRemain(), 24);
+    }
+
+    // Not even XML.
+    std::ofstream(MainScene::savedGamePath()) << "<plist><dict><key>time</key><real>1";
+    start();
+    EXPECT_EQ(cardSprites(), 28);
+    EXPECT_FALSE(felt::FileService::shared().isFileExist(MainScene::savedGamePath()));
+}
+
+TEST_F(MainSceneTest, NewGamesPaceTheAdvertisement) {
+    start(packDeal());
+    for (int expected = 1; expected <= 4; ++expected) {
+        running()->startNewGame();
+        frames(1);
+        EXPECT_EQ(felt::KeyValueStore::shared().getInt("newGamesKey", 0), expected);
+    }
+    MainScene* before = running();
+    before->startNewGame();  // the fifth asks for an advertisement and waits
+    frames(1);
+    EXPECT_EQ(running(), before);
+    EXPECT_EQ(felt::KeyValueStore::shared().getInt("newGamesKey", 0), 4);
+    before->adsDismiss();
+    frames(1);
+    EXPECT_NE(running(), before);
+    EXPECT_EQ(felt::KeyValueStore::shared().getInt("newGamesKey", 0), 4);
+}
+
+}  // namespace
