@@ -1,0 +1,118 @@
+// A running scene on the headless view with a "table" layer that the dialogs are added to, a
+// listener under everything that counts the touches reaching the table, a fresh writable directory
+// (settings store, best times, made images) and a finger for synthetic touches.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/NativeController.h"
+#include "felt/backend/HeadlessView.h"
+#include "felt/core/Director.h"
+#include "felt/event/EventDispatcher.h"
+#include "felt/event/EventListener.h"
+#include "felt/event/Touch.h"
+#include "felt/scene/Layer.h"
+#include "felt/scene/Scene.h"
+#include "felt/ui/ListView.h"
+#include "game/store/WritableDir.h"
+
+namespace dialogtest {
+
+class DialogFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        felt::Director::destroyInstance();
+        director = felt::Director::getInstance();
+        director->setView(std::make_unique<felt::HeadlessView>());
+        scene = felt::Scene::create();
+        director->runScene(scene);
+        table = felt::Layer::create();
+        scene->addChild(table);
+        tableListener = felt::TouchListener::create();
+        tableListener->onTouchBegan = [this](felt::Touch*, felt::Event*) {
+            ++tableTouches;
+            return true;
+        };
+        events().addListener(tableListener.get(), table);
+        platform::NativeController::setHost(nullptr);
+        platform::NativeController::clearCallLog();
+    }
+
+    void TearDown() override {
+        tableListener = nullptr;
+        felt::Director::destroyInstance();
+        platform::NativeController::clearCallLog();
+    }
+
+    felt::EventDispatcher& events() { return *director->getEventDispatcher(); }
+    felt::HeadlessView& view() { return *static_cast<felt::HeadlessView*>(director->getView()); }
+    void frames(int count) { view().stepFrames(count); }
+
+    class Finger {
+    public:
+        Finger(DialogFixture& fixture, felt::Vec2 at, int id = 0) : fixture_(fixture), touch_(new felt::Touch(id, at)) {
+            touch_->release();  // held by the RefPtr alone
+            fixture_.events().dispatchTouchBegan(touch_.get());
+        }
+        Finger& moveTo(felt::Vec2 to) {
+            touch_->setLocation(to);
+            fixture_.events().dispatchTouchMoved(touch_.get());
+            return *this;
+        }
+        // Moves to `to` in `steps` equal moves, one frame apart.
+        Finger& slideTo(felt::Vec2 to, int steps) {
+            const felt::Vec2 from = touch_->getLocation();
+            for (int i = 1; i <= steps; ++i) {
+                moveTo(from + (to - from) * (static_cast<float>(i) / steps));
+                fixture_.frames(1);
+            }
+            return *this;
+        }
+        void release() { fixture_.events().dispatchTouchEnded(touch_.get()); }
+        void cancel() { fixture_.events().dispatchTouchCancelled(touch_.get()); }
+
+    private:
+        DialogFixture& fixture_;
+        felt::RefPtr<felt::Touch> touch_;
+    };
+
+    void tap(felt::Vec2 at) { Finger(*this, at).release(); }
+
+    // The centre of `node`'s content in world points.
+    static felt::Vec2 centreOf(const felt::Node* node) {
+        const felt::Size size = node->getContentSize();
+        return node->convertToWorldSpace({size.width / 2, size.height / 2});
+    }
+    void tapNode(const felt::Node* node) { tap(centreOf(node)); }
+
+    // Scrolls `list` so that `node` (inside it) sits in the middle of its visible part, or as
+    // close as the list's ends allow.
+    static void reveal(felt::ui::ListView* list, const felt::Node* node) {
+        list->doLayout();
+        const felt::Rect clip = list->getWorldClipRect();
+        const float middle = clip.origin.y + clip.size.height / 2;
+        const float offset = list->getScrollOffset() + (middle - centreOf(node).y);
+        list->jumpToOffset(std::clamp(offset, 0.0f, list->getMaxScrollOffset()));
+    }
+
+    // The names of the host calls made so far.
+    static std::vector<std::string> hostCalls() {
+        std::vector<std::string> names;
+        for (const auto& call : platform::NativeController::getCallLog()) names.push_back(call.name);
+        return names;
+    }
+
+    WritableDir dir;
+    felt::Director* director = nullptr;
+    felt::Scene* scene = nullptr;
+    felt::Layer* table = nullptr;  // the dialogs' parent, standing in for the game layer
+    felt::RefPtr<felt::TouchListener> tableListener;
+    int tableTouches = 0;  // touches that reached the table beneath the dialogs
+};
+
+}  // namespace dialogtest

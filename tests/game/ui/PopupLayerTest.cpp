@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "felt/scene/Label.h"
+#include "felt/ui/Button.h"
+#include "game/ui/DialogFixture.h"
+#include "ui/MenuIconText.h"
+#include "ui/MsgDlg.h"
+#include "ui/PopupLayer.h"
+
+namespace {
+
+using dialogtest::DialogFixture;
+
+// A popup with two buttons of the same tag, recording the clicks that reach it.
+class RecordingPopup : public PopupLayer {
+public:
+    static RecordingPopup* create() { return felt::createAutoreleased(new RecordingPopup); }
+    bool init() override {
+        if (!PopupLayer::init()) return false;
+        for (float x : {200.0f, 440.0f}) {
+            felt::ui::Button* button = createButton(7, "Same", 30);
+            button->setPosition(x, 480);
+            addChild(button);
+            buttons.push_back(button);
+        }
+        return true;
+    }
+    void onButtonClicked(const int& tag) override { clicked.push_back(tag); }
+
+    std::vector<felt::ui::Button*> buttons;
+    std::vector<int> clicked;
+};
+
+// A subclass that keeps the base's handler.
+class SilentPopup : public PopupLayer {
+public:
+    static SilentPopup* create() { return felt::createAutoreleased(new SilentPopup); }
+    bool init() override {
+        if (!PopupLayer::init()) return false;
+        button = createButton(3, "Ignored", 30);
+        button->setPosition(320, 480);
+        addChild(button);
+        return true;
+    }
+    felt::ui::Button* button = nullptr;
+};
+
+using PopupLayerTest = DialogFixture;
+
+TEST_F(PopupLayerTest, VeilSwallowsEveryTouchWhileItsButtonsStillWork) {
+    tap({320, 100});
+    ASSERT_EQ(tableTouches, 1) << "without a popup the table hears the touch";
+
+    int answers = 0;
+    MsgDlg* dialog = MsgDlg::create(felt::Language::ENGLISH, "Really?", [&] { ++answers; });
+    ASSERT_NE(dialog, nullptr);
+    table->addChild(dialog, 103, 11);
+    frames(1);
+
+    EXPECT_EQ(dialog->getColor(), felt::Color3B(0, 0, 0));
+    EXPECT_EQ(dialog->getOpacity(), 120);
+    for (felt::Vec2 outside : {felt::Vec2{10, 10}, felt::Vec2{320, 900}, felt::Vec2{630, 480}}) tap(outside);
+    EXPECT_EQ(tableTouches, 1) << "a touch outside the panel reaches nothing beneath";
+
+    felt::Node* ok = dialog->getPanel()->getChildByTag(MsgDlg::OK_TAG);
+    ASSERT_NE(ok, nullptr);
+    tapNode(ok);
+    tapNode(ok);
+    EXPECT_EQ(answers, 2) << "OK runs its callback once per press";
+    EXPECT_EQ(dialog->getParent(), table) << "and leaves the dialog open";
+
+    tapNode(dialog->getPanel()->getChildByTag(MsgDlg::CANCEL_TAG));
+    EXPECT_EQ(table->getChildByTag(11), nullptr) << "Cancel closes the dialog";
+    EXPECT_EQ(answers, 2) << "without calling anything";
+    tap({320, 100});
+    EXPECT_EQ(tableTouches, 2) << "once it is gone the table hears touches again";
+}
+
+TEST_F(PopupLayerTest, ButtonsReachTheHandlerWithTheirTag) {
+    RecordingPopup* popup = RecordingPopup::create();
+    table->addChild(popup);
+    for (felt::ui::Button* button : popup->buttons) tapNode(button);
+    EXPECT_EQ(popup->clicked, (std::vector<int>{7, 7}));
+
+    felt::ui::Button* button = popup->buttons.front();
+    EXPECT_EQ(button->getContentSize(), felt::Size(148, 58));
+    EXPECT_EQ(button->getTitleColor(), felt::Color3B(139, 195, 74));
+    EXPECT_FLOAT_EQ(button->getZoomScale(), 0.4f);
+    EXPECT_FLOAT_EQ(button->getTitleFontSize(), 30);
+    EXPECT_TRUE(button->getTitleFontName().empty()) << "the system font";
+
+    popup->onButtonClickedPrivate(popup);  // not a button
+    popup->onButtonClickedPrivate(nullptr);
+    EXPECT_EQ(popup->clicked.size(), 2u);
+}
+
+TEST_F(PopupLayerTest, BaseIgnoresClicksAndAnswersTrueToTheBackKey) {
+    SilentPopup* popup = SilentPopup::create();
+    table->addChild(popup);
+    tapNode(popup->button);
+    EXPECT_EQ(popup->getParent(), table);
+    EXPECT_TRUE(popup->closePopup());
+}
+
+TEST_F(PopupLayerTest, DestroyedWithoutCleanupLeavesNoListenerBehind) {
+    {
+        felt::RefPtr<RecordingPopup> popup(RecordingPopup::create());
+        table->addChild(popup.get());
+        popup->removeFromParentAndCleanup(false);
+    }
+    frames(1);  // drains the pool: the popup is gone
+    tap({320, 100});
+    EXPECT_EQ(tableTouches, 1);
+}
+
+// --- MenuIconText ----------------------------------------------------------------------------------
+
+using MenuIconTextTest = DialogFixture;
+
+TEST_F(MenuIconTextTest, LaysOutIconOverCaption) {
+    MenuIconText* item = MenuIconText::create("menu/ic_undo_white_24dp.png", "Undo");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->getContentSize(), felt::Size(128, 78));
+    EXPECT_EQ(item->getButton()->getPosition(), felt::Vec2(64, 50));
+    EXPECT_FALSE(item->getButton()->isTouchEnabled());
+    EXPECT_EQ(item->getTitle()->getPosition(), felt::Vec2(64, 14));
+    EXPECT_EQ(item->getTitle()->getString(), "Undo");
+    EXPECT_FLOAT_EQ(item->getTitle()->getFontSize(), 16);
+    EXPECT_NE(item->getTitle()->getFontFile().find("fonts/NotoSansCJKjp-Medium.otf"), std::string::npos);
+
+    EXPECT_EQ(MenuIconText::create("menu/no-such-icon.png", "Undo"), nullptr);
+}
+
+TEST_F(MenuIconTextTest, PressEnlargesOnlyTheIcon) {
+    MenuIconText* item = MenuIconText::create("menu/ic_undo_white_24dp.png", "Undo");
+    item->setPosition(100, 100);
+    table->addChild(item);
+    int clicks = 0;
+    item->addClickListener([&](felt::Ref*) { ++clicks; });
+
+    Finger finger(*this, centreOf(item));
+    EXPECT_FLOAT_EQ(item->getButton()->getFaceScale(), 1.25f);
+    EXPECT_FLOAT_EQ(item->getTitle()->getScaleX(), 1.0f);
+    EXPECT_FLOAT_EQ(item->getScaleX(), 1.0f);
+    finger.release();
+    EXPECT_FLOAT_EQ(item->getButton()->getFaceScale(), 1.0f);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(tableTouches, 0);
+}
+
+TEST_F(MenuIconTextTest, DisabledIsDimAndDeaf) {
+    MenuIconText* item = MenuIconText::create("menu/ic_undo_white_24dp.png", "Undo");
+    item->setPosition(100, 100);
+    table->addChild(item);
+    int clicks = 0;
+    item->addClickListener([&](felt::Ref*) { ++clicks; });
+
+    item->setEnabled(false);
+    EXPECT_EQ(item->getButton()->getOpacity(), 60);
+    EXPECT_EQ(item->getTitle()->getOpacity(), 60);
+    tapNode(item);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_FLOAT_EQ(item->getButton()->getFaceScale(), 1.0f);
+
+    item->setEnabled(true);
+    EXPECT_EQ(item->getButton()->getOpacity(), 255);
+    EXPECT_EQ(item->getTitle()->getOpacity(), 255);
+    tapNode(item);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(MenuIconTextTest, SettersRetainTheNewAndReleaseTheOld) {
+    MenuIconText* item = MenuIconText::create("menu/ic_undo_white_24dp.png", "Undo");
+    felt::ui::Button* held = item->getButton();
+    const auto count = held->getReferenceCount();
+    item->setButton(held);
+    EXPECT_EQ(held->getReferenceCount(), count) << "setting the held object changes nothing";
+
+    felt::RefPtr<felt::Label> other(felt::Label::createWithSystemFont("x", 10));
+    felt::Label* oldTitle = item->getTitle();
+    const auto oldCount = oldTitle->getReferenceCount();
+    const auto newCount = other->getReferenceCount();
+    item->setTitle(other.get());
+    EXPECT_EQ(other->getReferenceCount(), newCount + 1);
+    EXPECT_EQ(oldTitle->getReferenceCount(), oldCount - 1);
+}
+
+}  // namespace
