@@ -26,7 +26,8 @@ public:
     // ~/.local/share/tavolin8/. Created (mkdir -p, mode 0700) on first use. When files cannot be made
     // there, one line on stderr says so; the path is still answered and writes into it answer false.
     const std::string& getWritablePath();
-    // Overrides the writable directory (a relative `dir` is taken from the current directory).
+    // Overrides the writable directory (a relative `dir` is taken from the current directory); an
+    // empty one restores the default.
     void setWritablePath(const std::string& dir);
     // Whether files can be made in the writable directory (checked on first use).
     bool isWritable();

@@ -88,7 +88,6 @@ TEST(KeyValueStore, DamagedFileReadsAsItsReadablePartAndIsReplaced) {
 TEST(KeyValueStore, SharedStoreFollowsTheWritableDirectory) {
     TempDir a, b;
     FileService& files = FileService::shared();
-    const std::string saved = files.getWritablePath();
     KeyValueStore& store = KeyValueStore::shared();
 
     files.setWritablePath(a.path());
@@ -107,7 +106,7 @@ TEST(KeyValueStore, SharedStoreFollowsTheWritableDirectory) {
     ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(store.getInt("newGamesKey", 0), 4);
 
-    files.setWritablePath(saved);
+    files.setWritablePath("");  // back to the default, resolved (and made) on next use
     store.reload();
 }
 
