@@ -1,11 +1,13 @@
 #include "cards/CardSprite.h"
 
 #include <cstdio>
+#include <new>
 
 #include "cards/ParticleUtil.h"
 #include "felt/action/Actions.h"
 #include "felt/audio/Audio.h"
 #include "felt/scene/ParticleSystem.h"
+#include "felt/scene/SpriteFrame.h"
 #include "felt/scene/SpriteFrameCache.h"
 
 const char* const CARDS_FRAME_NAME = "cards/Card01.plist";
@@ -93,8 +95,16 @@ std::string CardSprite::getFileName(const Card::Type& type, const int& number) c
 
 void CardSprite::showBack() {
     removeAllChildren();
-    setTexture(sBgPath);
-    if (sbHasBgRect) setTextureRect(sBgRect);
+    if (!sBgPath.empty() && setTexture(sBgPath)) {
+        if (sbHasBgRect) setTextureRect(sBgRect);
+        return;
+    }
+    // No back image could be read: a blank card of the face's size, never the face of a hidden card.
+    felt::Size size = getContentSize();
+    if (felt::SpriteFrame* face = felt::SpriteFrameCache::shared().getSpriteFrame(getFileName(card.type, card.number)))
+        size = face->getRect().size;
+    setTexture(static_cast<felt::Texture*>(nullptr));
+    setTextureRect(felt::Rect(0, 0, size.width, size.height));
 }
 
 void CardSprite::createCard() {

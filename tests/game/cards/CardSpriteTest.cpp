@@ -155,6 +155,17 @@ TEST_F(CardSpriteTest, StateChangesOnlyInTheirState) {
     }
 }
 
+TEST_F(CardSpriteTest, WithoutABackImageAHiddenCardIsBlankNotItsFace) {
+    CardSprite::sBgPath = "no-such-back.png";
+    RefPtr<CardSprite> fresh = make(10, Card::CLUBS, Card::NOT_OPENED);
+    RefPtr<CardSprite> closed = make(11, Card::HEARTS, Card::OPENED);
+    closed->closeNoAnimation();
+    for (CardSprite* sprite : {fresh.get(), closed.get()}) {
+        EXPECT_EQ(sprite->getTexture(), nullptr);
+        EXPECT_EQ(sprite->getContentSize(), felt::Size(90, 128));
+    }
+}
+
 TEST_F(CardSpriteTest, FlipShowsTheNewSideAfterTheFirstHalf) {
     struct Row {
         bool open;
