@@ -68,8 +68,6 @@ CardSprite* CardSprite::create(const Card& card) {
     return sprite;
 }
 
-bool CardSprite::init() { return felt::Sprite::init(); }
-
 CardSprite::~CardSprite() = default;
 
 void CardSprite::setScale(felt::Sprite* sprite) {

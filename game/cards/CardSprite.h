@@ -78,8 +78,6 @@ public:
     // set, "se/card-put1.ogg" when sounds are on, a 0.15 s fade-out, then the sprite removes itself.
     void dispParticleAndRemove();
 
-    bool init() override;
-
 protected:
     CardSprite() = default;
 
