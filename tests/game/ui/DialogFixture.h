@@ -100,6 +100,16 @@ protected:
         list->jumpToOffset(std::clamp(offset, 0.0f, list->getMaxScrollOffset()));
     }
 
+    // The first node of type T with `tag` under `root` (depth first, `root` itself excluded).
+    template <class T>
+    static T* findTagged(const felt::Node* root, int tag) {
+        for (felt::Node* child : root->getChildren()) {
+            if (auto* match = dynamic_cast<T*>(child); match && child->getTag() == tag) return match;
+            if (T* deeper = findTagged<T>(child, tag)) return deeper;
+        }
+        return nullptr;
+    }
+
     // The names of the host calls made so far.
     static std::vector<std::string> hostCalls() {
         std::vector<std::string> names;
