@@ -156,8 +156,7 @@ bool Director::hasPendingWork() const {
         if (!performQueue_.empty()) return true;
     }
     return redrawRequested_ || scheduler_->hasWork() || hasRunningActions() ||
-           (runningScene_ && runningScene_->getPhysicsWorld() &&
-            !runningScene_->getPhysicsWorld()->getBodies().empty());
+           (runningScene_ && runningScene_->getPhysicsWorld() && runningScene_->getPhysicsWorld()->hasMovingBodies());
 }
 
 void Director::drawFrame(float dt) {

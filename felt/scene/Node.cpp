@@ -33,6 +33,8 @@ Node::~Node() {
     // A node removed without clean-up and then dropped must not leave its updates behind.
     if (Director* director = Director::peekInstance()) {
         if (Scheduler* scheduler = director->getScheduler()) scheduler->unscheduleAllForTarget(this);
+        // Nor listeners that would call into freed memory on the next touch.
+        if (EventDispatcher* events = director->getEventDispatcher()) events->removeListenersForTarget(this);
         director->forgetNode(this);
     }
     for (Node* child : children_) {
