@@ -55,7 +55,8 @@ struct Table {
         for (bool moving = true; moving && frames < 600; ++frames) {
             director->drawFrame(kFrame);
             moving = false;
-            for (felt::Node* child : layer->getChildren()) moving = moving || child->getNumberOfRunningActions() > 0;
+            for (felt::Node* child : layer->getChildren())
+                moving = moving || child->getNumberOfRunningActions() > 0;
         }
         return frames;
     }
@@ -101,8 +102,8 @@ void BM_TappedPairToRest(benchmark::State& state) {
         CardSprite* queen = table.pyramid->getRows()[6].getSprite(3);
         state.ResumeTiming();
 
-        const int answer = table.pyramid->autoMove(history, table.deck.get(), queen, 0.07f, true, queen->getPosition(),
-                                                   [](const bool&, const bool&) {});
+        const int answer = table.pyramid->autoMove(history, table.deck.get(), queen, 0.07f, true,
+                                                   queen->getPosition(), [](const bool&, const bool&) {});
         frames = table.runToRest();
         if (answer != 1) state.SkipWithError("the tap found no single partner");
 

@@ -34,11 +34,16 @@ constexpr int kParticleZ = 3;
 
 const char* atlasOf(int faceType) {
     switch (faceType) {
-        case 0: return CARDS_FRAME_NAME;
-        case 1: return CARDS_FRAME_NAME2;
-        case 2: return CARDS_FRAME_NAME3;
-        case 3: return CARDS_FRAME_NAME4;
-        default: return nullptr;
+        case 0:
+            return CARDS_FRAME_NAME;
+        case 1:
+            return CARDS_FRAME_NAME2;
+        case 2:
+            return CARDS_FRAME_NAME3;
+        case 3:
+            return CARDS_FRAME_NAME4;
+        default:
+            return nullptr;
     }
 }
 
@@ -81,10 +86,17 @@ void CardSprite::playSE() {
 std::string CardSprite::getFileName(const Card::Type& type, const int& number) const {
     const char* format = "s%02d.png";
     switch (type) {
-        case Card::CLUBS: format = "c%02d.png"; break;
-        case Card::DIAMONDS: format = "d%02d.png"; break;
-        case Card::HEARTS: format = "h%02d.png"; break;
-        default: break;
+        case Card::CLUBS:
+            format = "c%02d.png";
+            break;
+        case Card::DIAMONDS:
+            format = "d%02d.png";
+            break;
+        case Card::HEARTS:
+            format = "h%02d.png";
+            break;
+        default:
+            break;
     }
     char name[32];
     std::snprintf(name, sizeof name, format, number);
@@ -99,7 +111,8 @@ void CardSprite::showBack() {
     }
     // No back image could be read: a blank card of the face's size, never the face of a hidden card.
     felt::Size size = getContentSize();
-    if (felt::SpriteFrame* face = felt::SpriteFrameCache::shared().getSpriteFrame(getFileName(card.type, card.number)))
+    if (felt::SpriteFrame* face =
+            felt::SpriteFrameCache::shared().getSpriteFrame(getFileName(card.type, card.number)))
         size = face->getRect().size;
     setTexture(static_cast<felt::Texture*>(nullptr));
     setTextureRect(felt::Rect(0, 0, size.width, size.height));
@@ -135,7 +148,9 @@ void CardSprite::changeFaceType() {
     setSpriteFrame(getFileName(card.type, card.number));
 }
 
-void CardSprite::touchMoved(const felt::Vec2& delta) { setPosition(getPosition() + delta); }
+void CardSprite::touchMoved(const felt::Vec2& delta) {
+    setPosition(getPosition() + delta);
+}
 
 void CardSprite::moveTo(const felt::Vec2& position, const float& duration) {
     runAction(felt::Sequence::create(felt::MoveTo::create(duration, position),
@@ -151,9 +166,10 @@ felt::TimedAction* CardSprite::getOpenAction(const bool& open, const bool& direc
     const bool opening = open;
     auto* secondHalf = felt::CallFunc::create([this, opening, delta, secondStart] {
         createCard();
-        runAction(felt::Sequence::create(
-            felt::OrbitTurn::create(kFlipHalf, secondStart, delta),
-            felt::CallFunc::create([this, opening] { card.status = opening ? Card::OPENED : Card::NOT_OPENED; })));
+        runAction(felt::Sequence::create(felt::OrbitTurn::create(kFlipHalf, secondStart, delta),
+                                         felt::CallFunc::create([this, opening] {
+                                             card.status = opening ? Card::OPENED : Card::NOT_OPENED;
+                                         })));
     });
     return felt::Sequence::create(felt::OrbitTurn::create(kFlipHalf, 0.0f, delta), secondHalf);
 }

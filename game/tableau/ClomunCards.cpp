@@ -19,7 +19,9 @@ ClomunCards::ClomunCards(const int& cardCount) : cardCount(cardCount) {
     cards.reserve(cardCount > 0 ? static_cast<std::size_t>(cardCount) : 0);
 }
 
-void ClomunCards::initAdd(CardSprite* sprite) { cards.push_back(makeData(sprite, true)); }
+void ClomunCards::initAdd(CardSprite* sprite) {
+    cards.push_back(makeData(sprite, true));
+}
 
 void ClomunCards::setCardInValid(int index, const bool& invalid) {
     if (index < 0 || index >= size()) return;
@@ -49,7 +51,9 @@ CardSprite* ClomunCards::getSprite(int index) const {
     return index >= 0 && index < size() ? cards[index]->sprite : nullptr;
 }
 
-bool ClomunCards::isValid(int index) const { return index >= 0 && index < size() && cards[index]->valid; }
+bool ClomunCards::isValid(int index) const {
+    return index >= 0 && index < size() && cards[index]->valid;
+}
 
 std::optional<Card> ClomunCards::readCard(const VariantMap& map) {
     auto intIn = [&map](const char* key, int low, int high) -> std::optional<int> {

@@ -41,9 +41,13 @@ std::string rowKey(int y) {
     return key;
 }
 
-int numberOf(const CardSprite* sprite) { return sprite->getCard()->number; }
+int numberOf(const CardSprite* sprite) {
+    return sprite->getCard()->number;
+}
 
-bool pairs(const CardSprite* a, int number) { return rules::completes13(numberOf(a), number); }
+bool pairs(const CardSprite* a, int number) {
+    return rules::completes13(numberOf(a), number);
+}
 
 std::optional<int> intEntry(const VariantMap& map, const char* key) {
     auto found = map.find(key);
@@ -78,9 +82,10 @@ void Pyramid::initAdd(const float& x, const int& row, CardSprite* sprite, const 
     sprite->setOpacity(0);
     sprite->setPosition(startPos);
     const felt::Vec2 target(x, TOP_ROW_Y - ROW_STEP * static_cast<float>(row));
-    sprite->runAction(felt::Sequence::create(felt::DelayTime::create(dealDelayStep * static_cast<float>(dealtCount)),
-                                             felt::CallFunc::create([sprite] { sprite->setOpacity(255); }),
-                                             felt::MoveTo::create(kDealFlight, target)));
+    sprite->runAction(
+        felt::Sequence::create(felt::DelayTime::create(dealDelayStep * static_cast<float>(dealtCount)),
+                               felt::CallFunc::create([sprite] { sprite->setOpacity(255); }),
+                               felt::MoveTo::create(kDealFlight, target)));
     ++dealtCount;
     if (layer) layer->addChild(sprite);
 }
@@ -182,7 +187,8 @@ void Pyramid::clearTint() {
     candidates.clear();
 }
 
-bool Pyramid::takeMovingCard(Deck* deck, CardSprite* sprite, const bool& fromPyramid, int& fromX, int& fromY) {
+bool Pyramid::takeMovingCard(Deck* deck, CardSprite* sprite, const bool& fromPyramid, int& fromX,
+                             int& fromY) {
     if (fromPyramid) return removeTouchedCard(sprite, fromX, fromY);
     fromX = fromY = deck ? deck->removeCard(sprite) : Command::DECK_CARD2_POS;
     return false;
@@ -193,7 +199,8 @@ int Pyramid::remove13Card(History& history, Deck* deck, CardSprite* sprite, cons
     int fromX = Command::NO_CARD_POS, fromY = Command::NO_CARD_POS;
     const bool cleared = takeMovingCard(deck, sprite, fromPyramid, fromX, fromY);
     const bool topWasteUsed = !fromPyramid && fromX == Command::DECK_CARD_POS;
-    history.add(fromX, fromY, Command::NO_CARD_POS, Command::NO_CARD_POS, sprite->getCard(), sprite->getCard());
+    history.add(fromX, fromY, Command::NO_CARD_POS, Command::NO_CARD_POS, sprite->getCard(),
+                sprite->getCard());
     std::weak_ptr<char> life = alive;
     sprite->runAction(felt::CallFunc::create([life, sprite, callback, cleared, topWasteUsed] {
         if (life.expired()) return;
@@ -203,8 +210,8 @@ int Pyramid::remove13Card(History& history, Deck* deck, CardSprite* sprite, cons
     return 1;
 }
 
-int Pyramid::tint(History& history, Deck* deck, CardSprite* sprite, const float& speed, const bool& fromPyramid,
-                  const felt::Vec2& point, const Callback& callback) {
+int Pyramid::tint(History& history, Deck* deck, CardSprite* sprite, const float& speed,
+                  const bool& fromPyramid, const felt::Vec2& point, const Callback& callback) {
     if (candidates.empty()) return 0;
     felt::RefPtr<CardSprite> chosen;
     for (const auto& candidate : candidates) {
@@ -241,8 +248,8 @@ int Pyramid::tint(History& history, Deck* deck, CardSprite* sprite, const float&
     return 1;
 }
 
-void Pyramid::tintToDeck(History& history, Deck* deck, CardSprite* sprite, CardSprite* partner, const float& speed,
-                         const Callback& callback) {
+void Pyramid::tintToDeck(History& history, Deck* deck, CardSprite* sprite, CardSprite* partner,
+                         const float& speed, const Callback& callback) {
     if (!deck || !sprite || !partner) return;
     CardSprite* card1 = deck->getCard1();
     CardSprite* card2 = deck->getCard2();
@@ -271,8 +278,8 @@ void Pyramid::tintToDeck(History& history, Deck* deck, CardSprite* sprite, CardS
 
 // --- taps and drops -------------------------------------------------------------------------------
 
-int Pyramid::autoMove(History& history, Deck* deck, CardSprite* sprite, const float& speed, const bool& fromPyramid,
-                      const felt::Vec2& startPos, const Callback& callback) {
+int Pyramid::autoMove(History& history, Deck* deck, CardSprite* sprite, const float& speed,
+                      const bool& fromPyramid, const felt::Vec2& startPos, const Callback& callback) {
     if (!sprite) return 0;
     const int n = numberOf(sprite);
     if (rules::isKing(n)) return remove13Card(history, deck, sprite, fromPyramid, callback);
@@ -304,8 +311,8 @@ int Pyramid::autoMove(History& history, Deck* deck, CardSprite* sprite, const fl
     return 1;
 }
 
-void Pyramid::autoMove(History& history, Deck* deck, CardSprite* sprite, ActiveCard* partner, const float& speed,
-                       const bool& fromPyramid, const Callback& callback) {
+void Pyramid::autoMove(History& history, Deck* deck, CardSprite* sprite, ActiveCard* partner,
+                       const float& speed, const bool& fromPyramid, const Callback& callback) {
     if (!sprite) return;
     felt::RefPtr<ActiveCard> held = partner;
     // The partner: the given tableau entry, or else the single (waste) candidate of a tableau card.
@@ -367,8 +374,8 @@ void Pyramid::autoMoveDeckCards(History& history, Deck* deck, CardSprite* sprite
                                              })));
 }
 
-int Pyramid::drag(History& history, Deck* deck, CardSprite* sprite, const float& speed, const bool& fromPyramid,
-                  const Callback& callback) {
+int Pyramid::drag(History& history, Deck* deck, CardSprite* sprite, const float& speed,
+                  const bool& fromPyramid, const Callback& callback) {
     if (!sprite) return 0;
     const int n = numberOf(sprite);
     if (rules::isKing(n)) return remove13Card(history, deck, sprite, fromPyramid, callback);
@@ -376,7 +383,8 @@ int Pyramid::drag(History& history, Deck* deck, CardSprite* sprite, const float&
     const felt::Rect dropped = sprite->getBoundingBox();
     felt::RefPtr<ActiveCard> partner;
     for (const auto& entry : activeCards) {
-        if (entry->sprite && pairs(entry->sprite, n) && entry->sprite->getBoundingBox().intersectsRect(dropped)) {
+        if (entry->sprite && pairs(entry->sprite, n) &&
+            entry->sprite->getBoundingBox().intersectsRect(dropped)) {
             partner = entry;
             break;
         }
@@ -406,13 +414,14 @@ bool Pyramid::dragDeckCards(History& history, Deck* deck, CardSprite* sprite, co
     if (!deck || !sprite) return false;
     const felt::Rect dropped = sprite->getBoundingBox();
     const int n = numberOf(sprite);
-    if (dragDeckCard(history, deck, sprite, deck->getCard2(), dropped, n, speed, fromPyramid, callback)) return true;
+    if (dragDeckCard(history, deck, sprite, deck->getCard2(), dropped, n, speed, fromPyramid, callback))
+        return true;
     return dragDeckCard(history, deck, sprite, deck->getCard1(), dropped, n, speed, fromPyramid, callback);
 }
 
 bool Pyramid::dragDeckCard(History& history, Deck* deck, CardSprite* sprite, CardSprite* target,
-                           const felt::Rect& rect, const int& number, const float& /*speed*/, const bool& fromPyramid,
-                           const Callback& callback) {
+                           const felt::Rect& rect, const int& number, const float& /*speed*/,
+                           const bool& fromPyramid, const Callback& callback) {
     if (!deck || !sprite || !target || target == sprite) return false;
     if (!pairs(target, number) || !target->getBoundingBox().intersectsRect(rect)) return false;
     felt::RefPtr<CardSprite> held = target;
@@ -466,8 +475,12 @@ bool Pyramid::hintImp(CardSprite* top, CardSprite* under) {
     const std::optional<int> underNumber = under ? std::optional<int>(numberOf(under)) : std::nullopt;
     for (const rules::HintCard& card : rules::findHint(numbers, topNumber, underNumber)) {
         switch (card.source) {
-            case rules::HintCard::TOP: candidates.emplace_back(top); break;
-            case rules::HintCard::UNDER: candidates.emplace_back(under); break;
+            case rules::HintCard::TOP:
+                candidates.emplace_back(top);
+                break;
+            case rules::HintCard::UNDER:
+                candidates.emplace_back(under);
+                break;
             case rules::HintCard::TABLEAU:
                 if (card.index >= 0 && card.index < static_cast<int>(tableau.size()))
                     candidates.emplace_back(tableau[card.index]);

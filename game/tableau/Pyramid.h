@@ -21,10 +21,10 @@
 #include <memory>
 #include <vector>
 
+#include "cards/CardSprite.h"
 #include "felt/base/Geometry.h"
 #include "felt/base/Ref.h"
 #include "felt/base/Variant.h"
-#include "cards/CardSprite.h"
 #include "tableau/ClomunCards.h"
 
 namespace felt {
@@ -111,23 +111,24 @@ public:
     // --- taps and drops -------------------------------------------------------------------------
     // A tap on `sprite`, which lay at `startPos`: 0 no partner (nothing happened), 1 a move started,
     // 2 several partners are highlighted and `sprite` glides back to `startPos`.
-    int autoMove(History& history, Deck* deck, CardSprite* sprite, const float& speed, const bool& fromPyramid,
-                 const felt::Vec2& startPos, const Callback& callback);
+    int autoMove(History& history, Deck* deck, CardSprite* sprite, const float& speed,
+                 const bool& fromPyramid, const felt::Vec2& startPos, const Callback& callback);
     // The move with one known tableau partner, or (null) the single waste candidate of a tableau card.
     void autoMove(History& history, Deck* deck, CardSprite* sprite, ActiveCard* partner, const float& speed,
                   const bool& fromPyramid, const Callback& callback);
     // Pairs the two shown waste cards; `card1` is the top one, `sprite` one of the two.
-    void autoMoveDeckCards(History& history, Deck* deck, CardSprite* sprite, CardSprite* card1, CardSprite* card2,
-                           const float& speed, const Callback& callback);
+    void autoMoveDeckCards(History& history, Deck* deck, CardSprite* sprite, CardSprite* card1,
+                           CardSprite* card2, const float& speed, const Callback& callback);
     // A drop where `sprite` lies now: 1 a move started (a King goes wherever it is dropped), 0 none.
     int drag(History& history, Deck* deck, CardSprite* sprite, const float& speed, const bool& fromPyramid,
              const Callback& callback);
     // The drop tried on the card under the top, then on the top waste card.
-    bool dragDeckCards(History& history, Deck* deck, CardSprite* sprite, const float& speed, const bool& fromPyramid,
-                       const Callback& callback);
+    bool dragDeckCards(History& history, Deck* deck, CardSprite* sprite, const float& speed,
+                       const bool& fromPyramid, const Callback& callback);
     // The drop tried on one waste card `target`; `rect` and `number` are the dropped card's.
-    bool dragDeckCard(History& history, Deck* deck, CardSprite* sprite, CardSprite* target, const felt::Rect& rect,
-                      const int& number, const float& speed, const bool& fromPyramid, const Callback& callback);
+    bool dragDeckCard(History& history, Deck* deck, CardSprite* sprite, CardSprite* target,
+                      const felt::Rect& rect, const int& number, const float& speed, const bool& fromPyramid,
+                      const Callback& callback);
 
     // --- hints and the dead-end test ------------------------------------------------------------
     // True when the uncovered cards hold a King or a pair; when false, `info` holds all their numbers.

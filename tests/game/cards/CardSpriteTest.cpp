@@ -8,11 +8,11 @@
 #include <functional>
 #include <string>
 
-#include "game/cards/CardSceneFixture.h"
 #include "cards/ParticleUtil.h"
 #include "felt/scene/ParticleSystem.h"
 #include "felt/scene/SpriteFrame.h"
 #include "felt/scene/SpriteFrameCache.h"
+#include "game/cards/CardSceneFixture.h"
 
 using cardtest::CardSceneFixture;
 using felt::RefPtr;
@@ -143,10 +143,18 @@ TEST_F(CardSpriteTest, StateChangesOnlyInTheirState) {
         CardSprite::sBgRect = felt::Rect(0, 0, 150, 100);
         const felt::Rect before = sprite->getTextureRect();
         switch (row.op) {
-            case CLOSE: sprite->closeNoAnimation(); break;
-            case CHANGE_BG: sprite->changeBg(); break;
-            case CHANGE_FACE: sprite->changeFaceType(); break;
-            case OPEN: sprite->openNoAnimation(); break;
+            case CLOSE:
+                sprite->closeNoAnimation();
+                break;
+            case CHANGE_BG:
+                sprite->changeBg();
+                break;
+            case CHANGE_FACE:
+                sprite->changeFaceType();
+                break;
+            case OPEN:
+                sprite->openNoAnimation();
+                break;
         }
         EXPECT_EQ(sprite->getCard()->status, row.expectedStatus);
         EXPECT_EQ(sprite->getTextureRect() != before, row.changes);
@@ -196,7 +204,8 @@ TEST_F(CardSpriteTest, FlipShowsTheNewSideAfterTheFirstHalf) {
         frames(4);
         EXPECT_EQ(sprite->getCard()->status, row.after);
         EXPECT_EQ(showsBack(sprite), !startedBack);
-        EXPECT_NEAR(std::fmod(sprite->getFlipAngle() + 720.0f, 360.0f), std::fmod(row.endAngle, 360.0f), 0.01f);
+        EXPECT_NEAR(std::fmod(sprite->getFlipAngle() + 720.0f, 360.0f), std::fmod(row.endAngle, 360.0f),
+                    0.01f);
         EXPECT_EQ(sprite->getNumberOfRunningActions(), 0u);
     }
 }
@@ -217,7 +226,8 @@ TEST_F(CardSpriteTest, MoveToEndsAtZOrderZero) {
 }
 
 TEST_F(CardSpriteTest, RemovalEffectFadesAndRemovesWithOrWithoutParticles) {
-    const std::string particleFile = (std::filesystem::temp_directory_path() / "tavolin8-test-burst.plist").string();
+    const std::string particleFile =
+        (std::filesystem::temp_directory_path() / "tavolin8-test-burst.plist").string();
     std::ofstream(particleFile) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
                                    "<key>duration</key><real>0.1</real><key>life</key><real>0.2</real>"
                                    "</dict></plist>\n";

@@ -34,8 +34,8 @@ struct Record {
 };
 
 std::ostream& operator<<(std::ostream& os, const Record& r) {
-    return os << "(" << r.fromX << "," << r.fromY << ")->(" << r.toX << "," << r.toY << ") " << r.fromNumber << "+"
-              << r.toNumber;
+    return os << "(" << r.fromX << "," << r.fromY << ")->(" << r.toX << "," << r.toY << ") " << r.fromNumber
+              << "+" << r.toNumber;
 }
 
 struct Callbacks {
@@ -106,8 +106,8 @@ protected:
         if (!history.canUndo()) return std::nullopt;
         const Command command(history.getCommands().back().asValueMap());
         EXPECT_EQ(command.getType(), Command::REMOVE_CARDS);
-        return Record{command.getFromX(),          command.getFromY(), command.getToX(), command.getToY(),
-                      command.getFromCard().number, command.getToCard().number};
+        return Record{command.getFromX(), command.getFromY(),           command.getToX(),
+                      command.getToY(),   command.getFromCard().number, command.getToCard().number};
     }
 
     felt::Color3B colorOf(const Pos& p) const { return spriteAt(p)->getColor(); }
@@ -129,7 +129,7 @@ TEST_F(MovesTest, EveryKindOfMoveRecordsItsCardsAndCallsBackOnce) {
         int under, top;
         How how;
         Pos moving;
-        Pos partner;       // where the dropped card is put (for DROP); NONE for a King
+        Pos partner;  // where the dropped card is put (for DROP); NONE for a King
         Record record;
         bool cleared, topWasteUsed;
     };
@@ -137,33 +137,158 @@ TEST_F(MovesTest, EveryKindOfMoveRecordsItsCardsAndCallsBackOnce) {
     const Row rows[] = {
         {"tableau King", row, 9, false, 0, 0, TAP, {3, 6}, NONE, {3, 6, -2, -2, 13, 13}, false, false},
         {"top waste King", row, 9, false, 2, 13, TAP, TOP, NONE, {-1, -1, -2, -2, 13, 13}, false, true},
-        {"King under the top", row, 9, false, 13, 2, TAP, UNDER, NONE, {-3, -3, -2, -2, 13, 13}, false, false},
-        {"King dropped far away", row, 9, false, 0, 0, DROP, {3, 6}, NONE, {3, 6, -2, -2, 13, 13}, false, false},
+        {"King under the top",
+         row,
+         9,
+         false,
+         13,
+         2,
+         TAP,
+         UNDER,
+         NONE,
+         {-3, -3, -2, -2, 13, 13},
+         false,
+         false},
+        {"King dropped far away",
+         row,
+         9,
+         false,
+         0,
+         0,
+         DROP,
+         {3, 6},
+         NONE,
+         {3, 6, -2, -2, 13, 13},
+         false,
+         false},
         {"apex King", row, 13, true, 0, 0, TAP, {0, 0}, NONE, {0, 0, -2, -2, 13, 13}, true, false},
         {"two tableau cards", row, 9, false, 0, 0, TAP, {4, 6}, {5, 6}, {4, 6, 5, 6, 5, 8}, false, false},
         {"tableau to top waste", row, 9, false, 0, 1, TAP, {6, 6}, TOP, {6, 6, -1, -1, 12, 1}, false, true},
-        {"tableau to waste under the top", row, 9, false, 1, 3, TAP, {6, 6}, UNDER, {6, 6, -3, -3, 12, 1}, false,
+        {"tableau to waste under the top",
+         row,
+         9,
+         false,
+         1,
+         3,
+         TAP,
+         {6, 6},
+         UNDER,
+         {6, 6, -3, -3, 12, 1},
+         false,
          false},
         {"top waste to tableau", row, 9, false, 2, 8, TAP, TOP, {4, 6}, {-1, -1, 4, 6, 8, 5}, false, true},
-        {"waste under the top to tableau", row, 9, false, 8, 2, TAP, UNDER, {4, 6}, {-3, -3, 4, 6, 8, 5}, false,
+        {"waste under the top to tableau",
+         row,
+         9,
+         false,
+         8,
+         2,
+         TAP,
+         UNDER,
+         {4, 6},
+         {-3, -3, 4, 6, 8, 5},
+         false,
          false},
-        {"both waste cards, tapping the lower", row, 9, false, 3, 10, TAP, UNDER, TOP, {-1, -1, -3, -3, 10, 3}, false,
+        {"both waste cards, tapping the lower",
+         row,
+         9,
+         false,
+         3,
+         10,
+         TAP,
+         UNDER,
+         TOP,
+         {-1, -1, -3, -3, 10, 3},
+         false,
          true},
-        {"both waste cards, tapping the top", row, 9, false, 3, 10, TAP, TOP, UNDER, {-1, -1, -3, -3, 10, 3}, false,
+        {"both waste cards, tapping the top",
+         row,
+         9,
+         false,
+         3,
+         10,
+         TAP,
+         TOP,
+         UNDER,
+         {-1, -1, -3, -3, 10, 3},
+         false,
          true},
         {"apex to top waste", row, 4, true, 0, 9, TAP, {0, 0}, TOP, {0, 0, -1, -1, 4, 9}, true, true},
         {"top waste to apex", row, 4, true, 0, 9, TAP, TOP, {0, 0}, {-1, -1, 0, 0, 9, 4}, true, true},
         {"lower waste to apex", row, 4, true, 9, 2, TAP, UNDER, {0, 0}, {-3, -3, 0, 0, 9, 4}, true, false},
-        {"drop on a tableau card", row, 9, false, 0, 0, DROP, {4, 6}, {5, 6}, {4, 6, 5, 6, 5, 8}, false, false},
-        {"drop on the top waste", row, 9, false, 0, 1, DROP, {6, 6}, TOP, {6, 6, -1, -1, 12, 1}, false, true},
-        {"drop on the waste under the top", row, 9, false, 1, 3, DROP, {6, 6}, UNDER, {6, 6, -3, -3, 12, 1}, false,
+        {"drop on a tableau card",
+         row,
+         9,
+         false,
+         0,
+         0,
+         DROP,
+         {4, 6},
+         {5, 6},
+         {4, 6, 5, 6, 5, 8},
+         false,
          false},
-        {"drop the top waste on the tableau", row, 9, false, 2, 8, DROP, TOP, {4, 6}, {-1, -1, 4, 6, 8, 5}, false,
+        {"drop on the top waste", row, 9, false, 0, 1, DROP, {6, 6}, TOP, {6, 6, -1, -1, 12, 1}, false, true},
+        {"drop on the waste under the top",
+         row,
+         9,
+         false,
+         1,
+         3,
+         DROP,
+         {6, 6},
+         UNDER,
+         {6, 6, -3, -3, 12, 1},
+         false,
+         false},
+        {"drop the top waste on the tableau",
+         row,
+         9,
+         false,
+         2,
+         8,
+         DROP,
+         TOP,
+         {4, 6},
+         {-1, -1, 4, 6, 8, 5},
+         false,
          true},
-        {"drop the lower waste on the top", row, 9, false, 6, 7, DROP, UNDER, TOP, {-3, -3, -1, -1, 6, 7}, false,
+        {"drop the lower waste on the top",
+         row,
+         9,
+         false,
+         6,
+         7,
+         DROP,
+         UNDER,
+         TOP,
+         {-3, -3, -1, -1, 6, 7},
+         false,
          true},
-        {"drop the top waste on the apex", row, 4, true, 0, 9, DROP, TOP, {0, 0}, {-1, -1, 0, 0, 9, 4}, true, true},
-        {"drop the apex on the waste", row, 4, true, 0, 9, DROP, {0, 0}, TOP, {0, 0, -1, -1, 4, 9}, true, true},
+        {"drop the top waste on the apex",
+         row,
+         4,
+         true,
+         0,
+         9,
+         DROP,
+         TOP,
+         {0, 0},
+         {-1, -1, 0, 0, 9, 4},
+         true,
+         true},
+        {"drop the apex on the waste",
+         row,
+         4,
+         true,
+         0,
+         9,
+         DROP,
+         {0, 0},
+         TOP,
+         {0, 0, -1, -1, 4, 9},
+         true,
+         true},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -183,8 +308,8 @@ TEST_F(MovesTest, EveryKindOfMoveRecordsItsCardsAndCallsBackOnce) {
         const bool fromPyramid = r.moving != TOP && r.moving != UNDER;
         int answer = 0;
         if (r.how == TAP) {
-            answer = pyramid->autoMove(history, deck.get(), moving, kSpeed, fromPyramid, moving->getPosition(),
-                                       recorder());
+            answer = pyramid->autoMove(history, deck.get(), moving, kSpeed, fromPyramid,
+                                       moving->getPosition(), recorder());
         } else {
             moving->setPosition(partner ? partner->getPosition() + felt::Vec2(12, -20) : felt::Vec2(600, 40));
             answer = pyramid->drag(history, deck.get(), moving, kSpeed, fromPyramid, recorder());
@@ -234,7 +359,13 @@ TEST_F(MovesTest, TapAnswersNoneOneOrSeveralPartners) {
         {"two tableau partners", {}, 0, 0, {0, 6}, 2, {{1, 6}, {2, 6}}},
         {"a tableau and a waste partner", {{2, 6}}, 0, 7, {0, 6}, 2, {{1, 6}, TOP}},
         {"the waste pair and a tableau partner", {}, 6, 7, UNDER, 2, {{1, 6}, {2, 6}, TOP}},
-        {"tableau first, then the top, then the lower waste card", {}, 7, 7, {0, 6}, 2, {{1, 6}, {2, 6}, TOP, UNDER}},
+        {"tableau first, then the top, then the lower waste card",
+         {},
+         7,
+         7,
+         {0, 6},
+         2,
+         {{1, 6}, {2, 6}, TOP, UNDER}},
         {"only the top waste card", {{1, 6}, {2, 6}}, 0, 7, {0, 6}, 1, {TOP}},
         {"no partner anywhere", {}, 0, 0, {6, 6}, 0, {}},
     };
@@ -255,8 +386,8 @@ TEST_F(MovesTest, TapAnswersNoneOneOrSeveralPartners) {
         const felt::Vec2 start = tapped->getPosition();
         tapped->setPosition(start + felt::Vec2(10, 30));  // the finger moved it a little
         tapped->setLocalZOrder(2);
-        const int answer = pyramid->autoMove(history, deck.get(), tapped, kSpeed, r.tapped != TOP && r.tapped != UNDER,
-                                             start, recorder());
+        const int answer = pyramid->autoMove(history, deck.get(), tapped, kSpeed,
+                                             r.tapped != TOP && r.tapped != UNDER, start, recorder());
         EXPECT_EQ(answer, r.answer);
         std::vector<CardSprite*> candidates;
         for (const auto& c : pyramid->getCandidates()) candidates.push_back(c.get());
@@ -294,9 +425,18 @@ TEST_F(MovesTest, ChoosingAmongHighlightsFinishesTheMove) {
     };
     const Row rows[] = {
         {"a tableau partner", 0, 0, {0, 6}, {2, 6}, false, 1, Record{0, 6, 2, 6, 6, 7}, false},
-        {"overlapping highlights: the later one", 0, 0, {0, 6}, {2, 6}, true, 1, Record{0, 6, 2, 6, 6, 7}, false},
+        {"overlapping highlights: the later one",
+         0,
+         0,
+         {0, 6},
+         {2, 6},
+         true,
+         1,
+         Record{0, 6, 2, 6, 6, 7},
+         false},
         {"a waste partner", 0, 7, {0, 6}, TOP, false, 1, Record{0, 6, -1, -1, 6, 7}, true},
-        {"top waste first, then the one under it", 6, 7, TOP, UNDER, false, 1, Record{-1, -1, -3, -3, 7, 6}, true},
+        {"top waste first, then the one under it", 6, 7, TOP, UNDER, false, 1, Record{-1, -1, -3, -3, 7, 6},
+         true},
         {"lower waste first, then the top", 6, 7, UNDER, TOP, false, 1, Record{-3, -3, -1, -1, 6, 7}, true},
         {"a waste card onto the tableau", 6, 7, UNDER, {1, 6}, false, 1, Record{-3, -3, 1, 6, 6, 7}, false},
         {"a touch beside every highlight", 0, 0, {0, 6}, NONE, false, 0, std::nullopt, false},
@@ -313,14 +453,17 @@ TEST_F(MovesTest, ChoosingAmongHighlightsFinishesTheMove) {
 
         CardSprite* tapped = spriteAt(r.tapped);
         const bool fromPyramid = r.tapped != TOP && r.tapped != UNDER;
-        ASSERT_EQ(pyramid->autoMove(history, deck.get(), tapped, kSpeed, fromPyramid, tapped->getPosition(), recorder()),
+        ASSERT_EQ(pyramid->autoMove(history, deck.get(), tapped, kSpeed, fromPyramid, tapped->getPosition(),
+                                    recorder()),
                   2);
         settle();
         std::vector<RefPtr<CardSprite>> highlighted = pyramid->getCandidates();
         if (r.stackOnSecond) highlighted[0]->setPosition(highlighted[1]->getPosition());
-        const felt::Vec2 point = r.touched == NONE ? felt::Vec2(620, 940) : spriteAt(r.touched)->getPosition();
+        const felt::Vec2 point =
+            r.touched == NONE ? felt::Vec2(620, 940) : spriteAt(r.touched)->getPosition();
 
-        EXPECT_EQ(pyramid->tint(history, deck.get(), tapped, kSpeed, fromPyramid, point, recorder()), r.answer);
+        EXPECT_EQ(pyramid->tint(history, deck.get(), tapped, kSpeed, fromPyramid, point, recorder()),
+                  r.answer);
         EXPECT_TRUE(pyramid->getCandidates().empty());
         EXPECT_EQ(last(), r.record);
         settle();
@@ -346,9 +489,21 @@ TEST_F(MovesTest, ADropFindsTheFirstPartnerUnderTheCard) {
         std::optional<Record> record;
     };
     const Row rows[] = {
-        {"two tableau partners: the earlier in the list", 0, 0, {0, 6}, {{1, 6}, {2, 6}}, 1, Record{0, 6, 1, 6, 6, 7}},
+        {"two tableau partners: the earlier in the list",
+         0,
+         0,
+         {0, 6},
+         {{1, 6}, {2, 6}},
+         1,
+         Record{0, 6, 1, 6, 6, 7}},
         {"tableau before waste", 0, 7, {0, 6}, {TOP, {1, 6}}, 1, Record{0, 6, 1, 6, 6, 7}},
-        {"both waste cards: the one under the top", 7, 7, {0, 6}, {TOP, UNDER}, 1, Record{0, 6, -3, -3, 6, 7}},
+        {"both waste cards: the one under the top",
+         7,
+         7,
+         {0, 6},
+         {TOP, UNDER},
+         1,
+         Record{0, 6, -3, -3, 6, 7}},
         {"a card that does not make 13", 0, 0, {4, 6}, {{3, 6}}, 0, std::nullopt},
         {"nothing under the card", 0, 0, {0, 6}, {}, 0, std::nullopt},
     };
@@ -388,13 +543,13 @@ TEST_F(MovesTest, HintHighlightsTheGroupOfTheFirstMoveFound) {
     const Row rows[] = {
         {"Kings on both waste places: the lower one", {9, 9, 13, 9, 9, 9, 9}, 13, 13, {UNDER}},
         {"a tableau King", {9, 9, 2, 9, 13, 9, 9}, 0, 0, {{4, 6}}},
-        {"a tableau pair with its whole group",
-         {5, 8, 6, 7, 5, 2, 2},
-         0,
-         8,
-         {{0, 6}, {1, 6}, {4, 6}, TOP}},
+        {"a tableau pair with its whole group", {5, 8, 6, 7, 5, 2, 2}, 0, 8, {{0, 6}, {1, 6}, {4, 6}, TOP}},
         {"the first card that pairs with a waste card (top)", {2, 6, 9, 9, 10, 10, 12}, 7, 11, {{0, 6}, TOP}},
-        {"the first card that pairs with a waste card (under)", {6, 2, 9, 9, 10, 10, 12}, 7, 11, {{0, 6}, UNDER}},
+        {"the first card that pairs with a waste card (under)",
+         {6, 2, 9, 9, 10, 10, 12},
+         7,
+         11,
+         {{0, 6}, UNDER}},
         {"one card and both waste cards", {6, 9, 9, 10, 10, 12, 12}, 7, 7, {{0, 6}, UNDER, TOP}},
         {"only the two waste cards", {9, 9, 12, 12, 2, 2, 5}, 3, 10, {UNDER, TOP}},
         {"nothing", {9, 9, 12, 12, 2, 2, 5}, 0, 0, {}},

@@ -32,7 +32,9 @@ constexpr int kMaxSteps = 300;  // recycling can go on for ever; a game is cut t
 const felt::Vec2 kPos1{100, 150};
 const felt::Vec2 kPos2{200, 150};
 
-int identity(const Card& card) { return static_cast<int>(card.type) * 13 + card.number - 1; }
+int identity(const Card& card) {
+    return static_cast<int>(card.type) * 13 + card.number - 1;
+}
 
 class PlayoutTest : public tableautest::TableauFixture {
 protected:
@@ -83,7 +85,8 @@ protected:
         for (int i = 0; i < 30; ++i) {
             director->drawFrame(0.5f);
             bool moving = false;
-            for (felt::Node* child : layer->getChildren()) moving = moving || child->getNumberOfRunningActions() > 0;
+            for (felt::Node* child : layer->getChildren())
+                moving = moving || child->getNumberOfRunningActions() > 0;
             if (!moving) break;
         }
         // The scene's automatic draw after the top waste card was played, 0.2 s after the move.
@@ -186,14 +189,15 @@ protected:
             ++seen[get(fromCardTypeKey) * 13 + get(fromCardNumKey) - 1];
             if (get(toXKey) != Command::NO_CARD_POS) ++seen[get(toCardTypeKey) * 13 + get(toCardNumKey) - 1];
         }
-        for (int id = 0; id < 52; ++id) ASSERT_EQ(seen[id], 1) << "card " << id << ", table " << onTable << " deck " << inDeck;
+        for (int id = 0; id < 52; ++id)
+            ASSERT_EQ(seen[id], 1) << "card " << id << ", table " << onTable << " deck " << inDeck;
 
         // The uncovered list holds exactly the uncovered cards on the table, each once.
         std::set<Pos> uncovered, listed;
         for (int y = 0; y < 7; ++y) {
             for (int x = 0; x <= y; ++x) {
-                const bool covered =
-                    y < 6 && (pyramid->getRows()[y + 1].isValid(x) || pyramid->getRows()[y + 1].isValid(x + 1));
+                const bool covered = y < 6 && (pyramid->getRows()[y + 1].isValid(x) ||
+                                               pyramid->getRows()[y + 1].isValid(x + 1));
                 if (at(x, y) && !covered) uncovered.insert({x, y});
             }
         }
@@ -213,8 +217,8 @@ protected:
         int answer = 0;
         if (!partner) {
             if (how == 0) {
-                answer = pyramid->autoMove(history, deck.get(), sprite, speed, mover.fromPyramid, sprite->getPosition(),
-                                           callback());
+                answer = pyramid->autoMove(history, deck.get(), sprite, speed, mover.fromPyramid,
+                                           sprite->getPosition(), callback());
             } else if (how == 1) {
                 sprite->setPosition(620, 40);
                 answer = pyramid->drag(history, deck.get(), sprite, speed, mover.fromPyramid, callback());
@@ -223,7 +227,8 @@ protected:
             }
         } else if (how == 0) {
             const felt::Vec2 start = sprite->getPosition();
-            answer = pyramid->autoMove(history, deck.get(), sprite, speed, mover.fromPyramid, start, callback());
+            answer =
+                pyramid->autoMove(history, deck.get(), sprite, speed, mover.fromPyramid, start, callback());
             if (answer == 2) {
                 rest();
                 EXPECT_EQ(sprite->getPosition(), start);
@@ -267,8 +272,12 @@ protected:
     // Takes one command back as the scene's undo does.
     void undo(const Command& command) {
         switch (command.getType()) {
-            case Command::DRAW_CARD: deck->undoDrawCard(speed, command.getFromCard()); break;
-            case Command::BACK_ALL_CARDS: deck->undoAllCards(speed, command.getFromX() == -1); break;
+            case Command::DRAW_CARD:
+                deck->undoDrawCard(speed, command.getFromCard());
+                break;
+            case Command::BACK_ALL_CARDS:
+                deck->undoAllCards(speed, command.getFromX() == -1);
+                break;
             case Command::REMOVE_CARDS: {
                 const int fx = command.getFromX(), tx = command.getToX();
                 auto make = [this](const Card& card) {
@@ -283,9 +292,12 @@ protected:
                 }
                 auto putBack = [&](int x, int y, const Card& card) {
                     RefPtr<CardSprite> sprite = make(card);
-                    if (x == -1) deck->undo(speed, sprite, true);
-                    else if (x == -3) deck->undo(speed, sprite, false);
-                    else pyramid->undo(sprite, x, y);
+                    if (x == -1)
+                        deck->undo(speed, sprite, true);
+                    else if (x == -3)
+                        deck->undo(speed, sprite, false);
+                    else
+                        pyramid->undo(sprite, x, y);
                 };
                 putBack(fx, command.getFromY(), command.getFromCard());
                 if (tx != Command::NO_CARD_POS) putBack(tx, command.getToY(), command.getToCard());

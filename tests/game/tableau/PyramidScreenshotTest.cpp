@@ -81,7 +81,8 @@ TEST_F(PyramidScreenshotTest, EveryFaceStyleAndBack) {
             const felt::Image image = table(face, back);
             ASSERT_EQ(image.width, 640);
             ASSERT_EQ(image.height, 960);
-            const std::string name = "pyramid_face" + std::to_string(face) + "_back" + std::to_string(back) + ".png";
+            const std::string name =
+                "pyramid_face" + std::to_string(face) + "_back" + std::to_string(back) + ".png";
             EXPECT_TRUE(felt::saveImagePng(image, (out / name).string()));
             // The apex card (320, 780 in design points, y up) covers the table there.
             const felt::Color4B apex = image.pixelAt(320, 960 - 780 - 40);

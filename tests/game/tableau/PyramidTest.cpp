@@ -79,7 +79,9 @@ TEST_F(PyramidTest, ExposureOrderAndItsUndo) {
     const Row rows[] = {
         {{{3, 6}}, bottom({0, 1, 2, 4, 5, 6}), bottom({0, 1, 2, 4, 5, 6, 3})},
         {{{3, 6}, {4, 6}}, plus(bottom({0, 1, 2, 5, 6}), {{3, 5}}), bottom({0, 1, 2, 5, 6, 4, 3})},
-        {{{2, 6}, {4, 6}, {3, 6}}, plus(bottom({0, 1, 5, 6}), {{2, 5}, {3, 5}}), bottom({0, 1, 5, 6, 3, 4, 2})},
+        {{{2, 6}, {4, 6}, {3, 6}},
+         plus(bottom({0, 1, 5, 6}), {{2, 5}, {3, 5}}),
+         bottom({0, 1, 5, 6, 3, 4, 2})},
         {{{0, 6}, {1, 6}}, plus(bottom({2, 3, 4, 5, 6}), {{0, 5}}), bottom({2, 3, 4, 5, 6, 1, 0})},
         {{{6, 6}, {5, 6}}, plus(bottom({0, 1, 2, 3, 4}), {{5, 5}}), bottom({0, 1, 2, 3, 4, 5, 6})},
         // (3, 5) goes last and uncovers both (2, 4) and (3, 4); its undo covers them again.
@@ -88,8 +90,8 @@ TEST_F(PyramidTest, ExposureOrderAndItsUndo) {
          bottom({0, 1, 6, 5, 4, 3, 2})},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << "removing " << row.removed.size() << " ending at " << row.removed.back().first
-                                        << "," << row.removed.back().second);
+        SCOPED_TRACE(testing::Message() << "removing " << row.removed.size() << " ending at "
+                                        << row.removed.back().first << "," << row.removed.back().second);
         pyramid = std::make_unique<Pyramid>(layer);
         layer->removeAllChildren();
         deal(plainDeal());
@@ -144,10 +146,11 @@ TEST_F(PyramidTest, HitTestingAnswersOnlyUncoveredCards) {
     deal(plainDeal());
     const felt::Rect middle = at(3, 5)->getBoundingBox();  // covered by (3, 6) and (4, 6)
     const felt::Rect left = at(3, 6)->getBoundingBox();
-    const felt::Vec2 topStrip(middle.getMidX(), middle.getMaxY() - 5);       // seen, but covered
-    const felt::Vec2 overlap(left.getMaxX() - 10, middle.getMinY() + 10);    // on (3, 5) under (3, 6)
+    const felt::Vec2 topStrip(middle.getMidX(), middle.getMaxY() - 5);     // seen, but covered
+    const felt::Vec2 overlap(left.getMaxX() - 10, middle.getMinY() + 10);  // on (3, 5) under (3, 6)
     const felt::Vec2 gap((left.getMaxX() + at(4, 6)->getBoundingBox().getMinX()) / 2, middle.getMinY() + 10);
-    ASSERT_GT(at(4, 6)->getBoundingBox().getMinX(), left.getMaxX());  // the scale leaves a gap between neighbours
+    ASSERT_GT(at(4, 6)->getBoundingBox().getMinX(),
+              left.getMaxX());  // the scale leaves a gap between neighbours
 
     struct Row {
         const char* name;
@@ -164,7 +167,8 @@ TEST_F(PyramidTest, HitTestingAnswersOnlyUncoveredCards) {
     };
     for (const Row& row : rows) EXPECT_EQ(pyramid->getTouchCard(row.point), row.before) << row.name;
     take({{3, 6}, {4, 6}});
-    for (const Row& row : rows) EXPECT_EQ(pyramid->getTouchCard(row.point), row.after) << row.name << " (uncovered)";
+    for (const Row& row : rows)
+        EXPECT_EQ(pyramid->getTouchCard(row.point), row.after) << row.name << " (uncovered)";
 }
 
 TEST_F(PyramidTest, ScaleAndFaceChangesReachEveryCardOnTheTable) {
@@ -182,8 +186,8 @@ TEST_F(PyramidTest, ScaleAndFaceChangesReachEveryCardOnTheTable) {
             EXPECT_FLOAT_EQ(sprite->getScaleX(), 0.6f);
             EXPECT_FLOAT_EQ(sprite->getScaleY(), 0.7f);
             const Card* card = sprite->getCard();
-            felt::SpriteFrame* frame =
-                felt::SpriteFrameCache::shared().getSpriteFrame(sprite->getFileName(card->type, card->number));
+            felt::SpriteFrame* frame = felt::SpriteFrameCache::shared().getSpriteFrame(
+                sprite->getFileName(card->type, card->number));
             ASSERT_NE(frame, nullptr);
             EXPECT_EQ(sprite->getTexture(), frame->getTexture());
         }

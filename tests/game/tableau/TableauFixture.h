@@ -21,13 +21,13 @@ using Pos = std::pair<int, int>;  // (x, y)
 
 // A deal whose uncovered row makes no pair by itself: row 6 is 1 2 3 4 5 6 1 ... (no King, no 13).
 inline std::array<int, 28> plainDeal() {
-    return {9,                      // apex
-            9, 9,                   // row 1
-            10, 10, 10,             // row 2
-            10, 11, 11, 11,         // row 3
-            11, 12, 12, 12, 12,     // row 4
-            2, 2, 3, 3, 4, 4,       // row 5
-            1, 2, 3, 4, 5, 6, 1};   // row 6
+    return {9,                          // apex
+            9,  9,                      // row 1
+            10, 10, 10,                 // row 2
+            10, 11, 11, 11,             // row 3
+            11, 12, 12, 12, 12,         // row 4
+            2,  2,  3,  3,  4,  4,      // row 5
+            1,  2,  3,  4,  5,  6, 1};  // row 6
 }
 
 class TableauFixture : public cardtest::CardSceneFixture {
