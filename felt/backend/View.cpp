@@ -15,6 +15,15 @@ namespace felt {
 
 namespace {
 ViewBackend defaultBackend = ViewBackend::WINDOW;
+std::function<void(const InputEvent&)> inputObserver;
+
+void notify(InputEvent::Type type, int id = 0, Vec2 point = {}, KeyCode key = KeyCode::UNKNOWN) {
+    if (inputObserver) inputObserver(InputEvent{type, id, point, key});
+}
+}  // namespace
+
+void View::setInputObserver(std::function<void(const InputEvent&)> observer) {
+    inputObserver = std::move(observer);
 }
 
 struct View::Active {
@@ -47,6 +56,7 @@ Touch* View::findTouch(int id) {
 }
 
 void View::touchBegan(int id, Vec2 point) {
+    notify(InputEvent::Type::TOUCH_BEGAN, id, point);
     // A second began for a finger already down ends the stale one first.
     if (findTouch(id)) touchCancelled(id, point);
     auto* touch = new Touch(id, point);
@@ -60,6 +70,7 @@ void View::touchBegan(int id, Vec2 point) {
 void View::touchMoved(int id, Vec2 point) {
     RefPtr<Touch> touch(findTouch(id));
     if (!touch) return;
+    notify(InputEvent::Type::TOUCH_MOVED, id, point);
     touch->setLocation(point);
     Director::getInstance()->getEventDispatcher()->dispatchTouchMoved(touch.get());
     Director::getInstance()->requestRedraw();
@@ -68,6 +79,7 @@ void View::touchMoved(int id, Vec2 point) {
 void View::touchEnded(int id, Vec2 point) {
     RefPtr<Touch> touch(findTouch(id));
     if (!touch) return;
+    notify(InputEvent::Type::TOUCH_ENDED, id, point);
     active_->touches.erase(id);
     touch->setLocation(point);
     Director::getInstance()->getEventDispatcher()->dispatchTouchEnded(touch.get());
@@ -77,6 +89,7 @@ void View::touchEnded(int id, Vec2 point) {
 void View::touchCancelled(int id, Vec2 point) {
     RefPtr<Touch> touch(findTouch(id));
     if (!touch) return;
+    notify(InputEvent::Type::TOUCH_CANCELLED, id, point);
     active_->touches.erase(id);
     touch->setLocation(point);
     Director::getInstance()->getEventDispatcher()->dispatchTouchCancelled(touch.get());
@@ -84,11 +97,13 @@ void View::touchCancelled(int id, Vec2 point) {
 }
 
 void View::keyPressed(KeyCode code) {
+    notify(InputEvent::Type::KEY_PRESSED, 0, {}, code);
     Director::getInstance()->getEventDispatcher()->dispatchKey(code, true);
     Director::getInstance()->requestRedraw();
 }
 
 void View::keyReleased(KeyCode code) {
+    notify(InputEvent::Type::KEY_RELEASED, 0, {}, code);
     Director::getInstance()->getEventDispatcher()->dispatchKey(code, false);
     Director::getInstance()->requestRedraw();
 }
@@ -102,9 +117,11 @@ void View::setInBackground(bool background) {
         for (const auto& [id, touch] : active_->touches) ids.push_back(id);
         for (int id : ids)
             if (Touch* t = findTouch(id)) touchCancelled(id, t->getLocation());
+        notify(InputEvent::Type::BACKGROUND);
         if (onEnterBackground) onEnterBackground();
-    } else if (onEnterForeground) {
-        onEnterForeground();
+    } else {
+        notify(InputEvent::Type::FOREGROUND);
+        if (onEnterForeground) onEnterForeground();
     }
 }
 

@@ -21,6 +21,24 @@ class Touch;
 
 enum class ViewBackend { WINDOW, HEADLESS };
 
+// One input as a view delivered it (touch points in design points), for the automation recorder.
+struct InputEvent {
+    enum class Type {
+        TOUCH_BEGAN,
+        TOUCH_MOVED,
+        TOUCH_ENDED,
+        TOUCH_CANCELLED,
+        KEY_PRESSED,
+        KEY_RELEASED,
+        BACKGROUND,
+        FOREGROUND
+    };
+    Type type = Type::TOUCH_BEGAN;
+    int touchId = 0;
+    Vec2 point;
+    KeyCode key = KeyCode::UNKNOWN;
+};
+
 class View {
 public:
     // A view of the default backend: the window unless headless was chosen.
@@ -64,6 +82,10 @@ public:
     // The application went to the background or came back (the hooks above, once per change).
     void setInBackground(bool background);
     bool isInBackground() const { return inBackground_; }
+
+    // Sees every input of every view just before it is dispatched (touches of a finger that is not
+    // down and repeated lifecycle changes are not inputs). One observer per process; empty: none.
+    static void setInputObserver(std::function<void(const InputEvent&)> observer);
 
 protected:
     // Touch ids that are down; each has one Touch object for its whole life.
