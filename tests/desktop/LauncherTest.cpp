@@ -1,0 +1,56 @@
+// The launcher run as a process, as a player or a script would.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "felt/backend/ImageFile.h"
+#include "felt/render/Image.h"
+
+namespace {
+
+int run(const std::string& arguments) {
+    const std::string command = std::string(TAVOLIN8_BINARY) + " " + arguments + " >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string tempDir(const char* name) {
+    auto dir = std::filesystem::temp_directory_path() / name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir.string();
+}
+
+TEST(Launcher, HelpVersionAndBadFlags) {
+    EXPECT_EQ(run("--help"), 0);
+    EXPECT_EQ(run("--version"), 0);
+    EXPECT_EQ(run("--no-such-flag"), 2);
+    EXPECT_EQ(run("--frames ten"), 2);
+    EXPECT_EQ(run("--lang fr"), 2);
+}
+
+TEST(Launcher, AHeadlessRunDrawsTheTableWithItsTopBar) {
+    const std::string dir = tempDir("tavolin8-launcher-test");
+    const std::string shot = dir + "/out.png";
+    ASSERT_EQ(run("--headless --frames 10 --screenshot " + shot + " --data-dir " + dir + "/data"), 0);
+    const auto image = felt::loadImageFile(shot);
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->width, 640);
+    ASSERT_EQ(image->height, 960);
+    // The felt is green; the top bar darkens it with a black veil.
+    const auto felt = image->pixelAt(600, 880 - 60);
+    const auto bar = image->pixelAt(300, 10);
+    EXPECT_GT(felt.g, felt.r);
+    EXPECT_LT(bar.g, felt.g);
+    EXPECT_GT(bar.g, 0);
+}
+
+TEST(Launcher, AnUnwritableDataDirectoryStillPlays) {
+    EXPECT_EQ(run("--headless --frames 5 --data-dir /proc/tavolin8-cannot-exist"), 0);
+}
+
+}  // namespace
