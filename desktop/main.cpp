@@ -1,6 +1,7 @@
 // tavolin8: the desktop launcher. Reads the command line, prepares the engine's services (data and
 // assets directories, language, log) and runs the game in a window or headless.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ int main(int argc, char** argv) {
     }
 
     felt::log::setVerbose(options.verbose);
+    // A headless run is for tests and scripts: it never opens a sound device.
+    if (options.headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
     auto& files = felt::FileService::shared();
     if (!options.dataDir.empty()) files.setWritablePath(options.dataDir);
     if (!options.assetsDir.empty()) files.setAssetsRoot(options.assetsDir);
