@@ -97,8 +97,9 @@ TEST_F(ParticleSystemTest, MissingOrBadDefinitionsGiveNoSystem) {
 TEST_F(ParticleSystemTest, GeneratedEffectsFinishAndRemoveThemselves) {
     for (int i = 1; i <= 4; ++i) {
         const std::string name = "particle_texture" + std::to_string(i) + ".plist";
-        if (!FileService::shared().isFileExist(FileService::shared().fullPathForAsset(name)))
+        if (!FileService::shared().isFileExist(FileService::shared().fullPathForAsset(name))) {
             GTEST_SKIP() << name << " has not been generated";
+        }
         RefPtr<ParticleSystem> effect = ParticleSystem::create(name);
         ASSERT_TRUE(effect) << name;
         ASSERT_NE(effect->getDefinition().duration, -1.0f) << name << " must end";
