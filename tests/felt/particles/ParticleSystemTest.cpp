@@ -103,8 +103,9 @@ TEST_F(ParticleSystemTest, GeneratedEffectsFinishAndRemoveThemselves) {
         RefPtr<ParticleSystem> effect = ParticleSystem::create(name);
         ASSERT_TRUE(effect) << name;
         ASSERT_NE(effect->getDefinition().duration, -1.0f) << name << " must end";
-        if (!effect->getDefinition().texture.empty())
+        if (!effect->getDefinition().texture.empty()) {
             EXPECT_NE(effect->getTexture(), nullptr) << effect->getDefinition().texture;
+        }
         effect->setAutoRemoveOnFinish(true);
         effect->setPosition(320, 480);
         scene_->addChild(effect, 3);
