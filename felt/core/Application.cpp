@@ -128,7 +128,10 @@ int Application::runHeadless(const RunOptions& options) {
         ++frame;
     }
     int code = 0;
-    if (!options.screenshot.empty() && !view->saveScreenshot(options.screenshot)) {
+    // The last frame is drawn as a display would show it, written out when a screenshot is asked.
+    if (options.screenshot.empty()) {
+        if (frame > 0) view->capture();
+    } else if (!view->saveScreenshot(options.screenshot)) {
         log::write(log::Priority::ERROR, "felt", "cannot write the screenshot " + options.screenshot);
         code = 1;
     }
