@@ -96,6 +96,7 @@ bool CreatePhotoCard::init() {
 
     if (felt::Label* status = felt::Label::createWithTTF(caption(Caption::SAVING_IMAGE, japanese), kFont, kFontSize)) {
         status->setTextColor(kTextColour);
+        status->getContentSize();  // lays the glyphs out before the first draw
         status->setPosition(win.width * 0.5f, 100);
         addChild(status, 0);
         setLabel(status);
@@ -151,7 +152,10 @@ void CreatePhotoCard::onSaved(const std::string& fullPath) {
         const Callback copy = callback;
         copy(saved, fromColor);
     }
-    if (label) label->setString(caption(saved ? Caption::IMAGE_SAVED : Caption::IMAGE_SAVE_FAILED, japanese));
+    if (label) {
+        label->setString(caption(saved ? Caption::IMAGE_SAVED : Caption::IMAGE_SAVE_FAILED, japanese));
+        label->getContentSize();  // lays the glyphs out before the first draw
+    }
     // Closed early by a tap: nothing is left to show.
     if (getParent())
         runAction(felt::Sequence::create(felt::DelayTime::create(kShowSeconds), felt::RemoveSelf::create()));

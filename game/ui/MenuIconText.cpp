@@ -37,6 +37,7 @@ bool MenuIconText::init(const std::string& icon, const std::string& caption) {
 
     felt::Label* label = felt::Label::createWithTTF(caption, kFont, kCaptionFontSize);
     if (!label) return false;
+    label->getContentSize();  // lays the glyphs out before the first draw
     label->setPosition(kCaptionPosition);
     addChild(label, 2);
     setTitle(label);

@@ -25,7 +25,9 @@ bool isJapanese(const felt::Language& language) { return language == felt::Langu
 
 felt::Label* whiteLabel(const std::string& text) {
     felt::Label* label = felt::Label::createWithTTF(text, kFont, kMessageFontSize);
-    if (label) label->setTextColor({255, 255, 255, 255});
+    if (!label) return nullptr;
+    label->setTextColor({255, 255, 255, 255});
+    label->getContentSize();  // lays the glyphs out before the first draw
     return label;
 }
 }  // namespace

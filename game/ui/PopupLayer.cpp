@@ -2,6 +2,7 @@
 
 #include "felt/core/Director.h"
 #include "felt/event/EventDispatcher.h"
+#include "felt/scene/Label.h"
 #include "felt/ui/Button.h"
 
 namespace {
@@ -23,9 +24,14 @@ bool PopupLayer::init() { return init(kVeil); }
 
 bool PopupLayer::init(const felt::Color4B& colour) {
     const felt::Size win = felt::Director::getInstance()->getWinSize();
-    if (!initWithColor(colour, win.width, win.height)) return false;
+    if (!initWithColor({colour.r, colour.g, colour.b, 255}, win.width, win.height)) return false;
+    veilOpacity_ = colour.a;
     ignoreTouchEvent();
     return true;
+}
+
+void PopupLayer::draw(felt::Renderer& renderer, const felt::Transform2D& transform, std::uint8_t displayedOpacity) {
+    ColorLayer::draw(renderer, transform, static_cast<std::uint8_t>(unsigned(displayedOpacity) * veilOpacity_ / 255));
 }
 
 void PopupLayer::ignoreTouchEvent() {
@@ -51,6 +57,9 @@ felt::ui::Button* PopupLayer::createButton(const int& tag, const std::string& ti
     button->setTitleFontSize(static_cast<float>(fontSize));
     button->setTitleColor(kButtonTitleColour);
     button->setTitleText(title);
+    // Glyphs first rasterised in the middle of a draw can be missing from that frame: lay the
+    // title out now.
+    if (felt::Label* label = button->getTitleLabel()) label->getContentSize();
     button->setTag(tag);
     button->setZoomScale(kButtonZoom);
     button->addClickListener([this](felt::Ref* sender) { onButtonClickedPrivate(sender); });

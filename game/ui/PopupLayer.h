@@ -2,6 +2,10 @@
 // beginning anywhere on the screen, so nothing beneath it can be played while it is open. The
 // dialog's own widgets are its children, drawn above it, so they hear their touches first.
 //
+// The veil's alpha is drawn by the popup itself; the node's opacity stays 255, so the dialog's
+// panel and texts (which inherit the node's opacity) are not dimmed with the table. Fading the
+// popup's opacity fades veil and content together.
+//
 // It also makes the dialogs' text buttons: each click reaches onButtonClicked with the button's tag.
 //
 // Ownership: the popup's touch listener lives as long as the popup (removed on clean-up or when the
@@ -32,6 +36,10 @@ public:
     // The veil in `colour` (subclasses that hide the table use an opaque one).
     bool init(const felt::Color4B& colour);
 
+    // The veil's own opacity (the colour's alpha), before the node's opacity applies.
+    std::uint8_t getVeilOpacity() const { return veilOpacity_; }
+    void draw(felt::Renderer& renderer, const felt::Transform2D& transform, std::uint8_t displayedOpacity) override;
+
     // Claims every touch (the listener set up by ignoreTouchEvent).
     bool onTouchBegan(felt::Touch* touch, felt::Event* event) override;
 
@@ -55,4 +63,5 @@ protected:
 
 private:
     felt::RefPtr<felt::TouchListener> touchListener_;
+    std::uint8_t veilOpacity_ = 255;
 };

@@ -56,6 +56,7 @@ bool SaveErrorPopup::init(const felt::Language& language, const bool& outOfMemor
         kFont, kFontSize);
     if (message_) {
         message_->setTextColor(kTextColour);
+        message_->getContentSize();  // lays the glyphs out before the first draw
         message_->setPosition(win.width * 0.5f, 100);
         content_->addChild(message_);
     }

@@ -94,6 +94,8 @@ bool SettingLayer::init() {
     addDivider(list_);
     addListItem(list_, LICENSES, caption(Caption::LICENSES, japanese));
 
+    // The buttons lie on the bar but are the dialog's children: a colour layer's alpha is its
+    // opacity, which would dim its children too.
     felt::ColorLayer* bar = felt::ColorLayer::create({0, 0, 0, 120}, win.width, 100);
     bar->setPosition(0, 0);
     addChild(bar);
@@ -111,7 +113,7 @@ bool SettingLayer::init() {
     for (const ButtonSpec& spec : buttons) {
         if (felt::ui::Button* button = createButton(spec.tag, caption(spec.text, japanese), spec.fontSize)) {
             button->setPosition(spec.x, 50);
-            bar->addChild(button);
+            addChild(button);
         }
     }
     return true;

@@ -84,6 +84,7 @@ void StatisticsLayer::createLabel(felt::ui::Layout* layout, const std::string& t
     felt::Label* label = felt::Label::createWithTTF(text, kFont, static_cast<float>(fontSize));
     if (!label || !layout) return;
     label->setTextColor(kTextColour);
+    label->getContentSize();  // lays the glyphs out before the first draw
     label->setPosition(static_cast<float>(x), static_cast<float>(y));
     layout->addChild(label);
 }

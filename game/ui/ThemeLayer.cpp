@@ -44,7 +44,9 @@ felt::ui::Layout* makeRow(float height) {
 
 felt::Label* darkLabel(const std::string& text) {
     felt::Label* label = felt::Label::createWithTTF(text, kFont, kFontSize);
-    if (label) label->setTextColor(kTextColour);
+    if (!label) return nullptr;
+    label->setTextColor(kTextColour);
+    label->getContentSize();  // lays the glyphs out before the first draw
     return label;
 }
 
@@ -181,13 +183,15 @@ bool ThemeLayer::init() {
     }
     list_->pushBackCustomItem(faceRow);
 
+    // Close lies on the bar but is the dialog's child: a colour layer's alpha is its opacity, which
+    // would dim its children too.
     felt::ColorLayer* bar = felt::ColorLayer::create({255, 255, 255, 120}, win.width, 90);
     bar->setPosition(0, 0);
     addChild(bar);
     if (felt::ui::Button* close = createButton(CLOSE_TAG, caption(Caption::CLOSE, japanese), 38)) {
         close->setPosition(win.width * 0.85f, 45);
         close->setTitleColor({104, 159, 56});
-        bar->addChild(close);
+        addChild(close);
     }
     return true;
 }

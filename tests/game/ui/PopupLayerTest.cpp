@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "felt/render/Image.h"
+#include "felt/scene/ColorLayer.h"
 #include "felt/scene/Label.h"
 #include "felt/ui/Button.h"
 #include "game/ui/DialogFixture.h"
@@ -60,7 +62,7 @@ TEST_F(PopupLayerTest, VeilSwallowsEveryTouchWhileItsButtonsStillWork) {
     frames(1);
 
     EXPECT_EQ(dialog->getColor(), felt::Color3B(0, 0, 0));
-    EXPECT_EQ(dialog->getOpacity(), 120);
+    EXPECT_EQ(dialog->getVeilOpacity(), 120);
     for (felt::Vec2 outside : {felt::Vec2{10, 10}, felt::Vec2{320, 900}, felt::Vec2{630, 480}}) tap(outside);
     EXPECT_EQ(tableTouches, 1) << "a touch outside the panel reaches nothing beneath";
 
@@ -76,6 +78,21 @@ TEST_F(PopupLayerTest, VeilSwallowsEveryTouchWhileItsButtonsStillWork) {
     EXPECT_EQ(answers, 2) << "without calling anything";
     tap({320, 100});
     EXPECT_EQ(tableTouches, 2) << "once it is gone the table hears touches again";
+}
+
+TEST_F(PopupLayerTest, VeilDimsTheTableButNotTheDialog) {
+    felt::ColorLayer* white = felt::ColorLayer::create({255, 255, 255, 255});
+    table->addChild(white, -1);
+    MsgDlg* dialog = MsgDlg::create(felt::Language::ENGLISH, "Really?", nullptr);
+    table->addChild(dialog, 103);
+    const felt::Image shown = view().capture();
+    const felt::Color4B dimmed = shown.pixelAt(10, 10);
+    EXPECT_NEAR(dimmed.r, 255 - 120, 2) << "the table under a veil of black at 120";
+    // The panel's middle (a dark, nearly opaque image) is drawn at its own opacity.
+    const felt::Vec2 middle = centreOf(dialog->getPanel());
+    const felt::Color4B panel = shown.pixelAt(static_cast<int>(middle.x), 960 - static_cast<int>(middle.y));
+    EXPECT_LT(panel.r, 80) << "not washed out by the table";
+    EXPECT_EQ(dialog->getPanel()->getDisplayedOpacity(), 255);
 }
 
 TEST_F(PopupLayerTest, ButtonsReachTheHandlerWithTheirTag) {
