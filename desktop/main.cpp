@@ -7,6 +7,7 @@
 
 #include "app/GameApp.h"
 #include "desktop/LaunchOptions.h"
+#include "desktop/automation/Automation.h"
 #include "felt/base/Log.h"
 #include "felt/core/Application.h"
 #include "felt/core/Director.h"
@@ -39,13 +40,33 @@ int main(int argc, char** argv) {
     if (options.language == "ja") felt::Application::setLanguageOverride(felt::Language::JAPANESE);
     if (options.language == "en") felt::Application::setLanguageOverride(felt::Language::ENGLISH);
 
+    if (!options.script.empty()) {
+        automation::ScriptOptions script;
+        script.script = options.script;
+        script.deal = options.deal;
+        script.record = options.record;
+        script.headless = options.headless;
+        return automation::runScript(script);
+    }
+    // --deal and --record of a game a person plays.
+    automation::PlayHooks hooks;
+    if (std::string error; !hooks.prepare(options.deal, options.record, error)) {
+        std::fprintf(stderr, "tavolin8: %s\n", error.c_str());
+        return 2;
+    }
+
     GameApp* app = startGameApp();
     felt::RunOptions run;
     run.headless = options.headless;
     run.frames = options.frames;
     run.screenshot = options.screenshot;
-    const int code = app->run(run);
+    hooks.apply(*app, run);
+    int code = app->run(run);
     destroyGameApp();
+    if (!hooks.finish()) {
+        std::fprintf(stderr, "tavolin8: %s: the recording could not be written in full\n", options.record.c_str());
+        if (code == 0) code = 1;
+    }
     felt::Director::destroyInstance();
     return code;
 }

@@ -1,0 +1,95 @@
+#include "desktop/automation/Automation.h"
+
+#include <cstdio>
+
+#include "app/GameApp.h"
+#include "app/NativeController.h"
+#include "desktop/automation/DealFile.h"
+#include "desktop/automation/GameRecorder.h"
+#include "desktop/automation/ScriptParser.h"
+#include "desktop/automation/ScriptRunner.h"
+#include "felt/core/Application.h"
+#include "felt/io/FileService.h"
+#include "scene/MainScene.h"
+
+namespace automation {
+
+void giveWayToDeal() {
+    auto& files = felt::FileService::shared();
+    const std::string path = MainScene::savedGamePath();
+    if (files.isFileExist(path)) files.removeFile(path);
+}
+
+int runScript(const ScriptOptions& options) {
+    ParsedScript script = ScriptParser::parseFile(options.script);
+    if (!script.error.empty()) {
+        std::fprintf(stderr, "%s\n", script.error.c_str());
+        return 2;
+    }
+    ScriptRunner::Options run;
+    run.fileName = ScriptParser::displayName(options.script);
+    run.headless = options.headless;
+    if (!options.deal.empty()) {
+        DealFile::Result deal = DealFile::read(options.deal);
+        if (!deal.error.empty()) {
+            std::fprintf(stderr, "%s\n", deal.error.c_str());
+            return 2;
+        }
+        run.deal = std::move(deal.cards);
+    }
+    std::unique_ptr<GameRecorder> recorder;
+    if (!options.record.empty()) {
+        std::string error;
+        recorder = GameRecorder::open(options.record, error);
+        if (!recorder) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 2;
+        }
+        run.recorder = recorder.get();
+    }
+
+    // Host requests are only logged (the dump's host-log); the script gives the answers. The same
+    // script then behaves the same in a window and headless.
+    platform::Host* host = platform::NativeController::getHost();
+    platform::NativeController::setHost(nullptr);
+    platform::NativeController::clearCallLog();
+    int code = ScriptRunner(std::move(script.commands), std::move(run)).run();
+    platform::NativeController::setHost(host);
+
+    if (recorder && !recorder->finish()) {
+        std::fprintf(stderr, "%s: the recording could not be written in full\n", options.record.c_str());
+        if (code == 0) code = 1;
+    }
+    return code;
+}
+
+PlayHooks::PlayHooks() = default;
+PlayHooks::~PlayHooks() = default;
+
+bool PlayHooks::prepare(const std::string& dealPath, const std::string& recordPath, std::string& error) {
+    if (!dealPath.empty()) {
+        DealFile::Result deal = DealFile::read(dealPath);
+        if (!deal.error.empty()) {
+            error = deal.error;
+            return false;
+        }
+        deal_ = std::move(deal.cards);
+    }
+    if (!recordPath.empty()) {
+        recorder_ = GameRecorder::open(recordPath, error);
+        if (!recorder_) return false;
+    }
+    return true;
+}
+
+void PlayHooks::apply(GameApp& app, felt::RunOptions& options) {
+    if (deal_) {
+        giveWayToDeal();
+        app.setFirstDeal(*deal_);
+    }
+    if (recorder_) options.beforeFrame = recorder_->frameHook(std::move(options.beforeFrame));
+}
+
+bool PlayHooks::finish() { return !recorder_ || recorder_->finish(); }
+
+}  // namespace automation

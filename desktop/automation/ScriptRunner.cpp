@@ -1,0 +1,432 @@
+#include "desktop/automation/ScriptRunner.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <nlohmann/json.hpp>
+
+#include "app/GameApp.h"
+#include "cards/CardSprite.h"
+#include "desktop/automation/Automation.h"
+#include "desktop/automation/DealFile.h"
+#include "desktop/automation/Expectation.h"
+#include "desktop/automation/GameRecorder.h"
+#include "desktop/automation/StateDump.h"
+#include "desktop/automation/TableTargets.h"
+#include "felt/action/ActionManager.h"
+#include "felt/backend/Screenshot.h"
+#include "felt/backend/View.h"
+#include "felt/core/Application.h"
+#include "felt/core/Director.h"
+#include "felt/io/KeyValueStore.h"
+#include "felt/scene/Scene.h"
+#include "felt/ui/Widget.h"
+#include "scene/MainScene.h"
+#include "store/RankingUtil.h"
+
+namespace automation {
+
+using felt::Director;
+using felt::Vec2;
+using nlohmann::json;
+
+namespace {
+
+enum Phase { BEGAN, MOVED, ENDED, CANCELLED };
+
+felt::View* view() {
+    Director* director = Director::peekInstance();
+    return director ? director->getView() : nullptr;
+}
+
+bool sameDeal(const std::vector<Card>& a, const std::vector<Card>& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](const Card& x, const Card& y) { return x.isSame(y); });
+}
+
+std::string describe(const Vec2& p) {
+    char text[64];
+    std::snprintf(text, sizeof text, "(%g, %g)", p.x, p.y);
+    return text;
+}
+
+}  // namespace
+
+ScriptRunner::ScriptRunner(std::vector<ScriptCommand> commands, Options options)
+    : commands_(std::move(commands)), options_(std::move(options)), firstDeal_(options_.deal) {}
+
+void ScriptRunner::fail(const ScriptCommand& command, const std::string& reason) {
+    std::fprintf(stderr, "%s:%d: %s\n", options_.fileName.c_str(), command.line, reason.c_str());
+    outcome_ = Outcome::FAILED;
+}
+
+void ScriptRunner::applySetUp() {
+    while (next_ < commands_.size()) {
+        const ScriptCommand& command = commands_[next_];
+        if (command.kind == CommandKind::SET) {
+            setValue(command);
+        } else if (command.kind == CommandKind::DEAL) {
+            firstDeal_ = command.cards;
+        } else {
+            break;
+        }
+        ++next_;
+    }
+}
+
+int ScriptRunner::run() {
+    applySetUp();
+    while (true) {
+        if (firstDeal_) giveWayToDeal();
+        GameApp* app = startGameApp();
+        if (firstDeal_) app->setFirstDeal(*firstDeal_);
+        firstDeal_.reset();
+        felt::RunOptions run;
+        run.headless = options_.headless;
+        run.beforeFrame = [this](std::uint64_t frame) { return beforeFrame(frame); };
+        outcome_ = Outcome::RUNNING;
+        ranFrame_ = false;
+        const int code = app->run(run);
+        destroyGameApp();
+
+        if (outcome_ == Outcome::RUNNING) {
+            // The loop ended by itself: the launch failed, the back key ended the game, or the window
+            // was closed. Only a restart can follow.
+            if (!ranFrame_ && code != 0) {
+                std::fprintf(stderr, "%s: the game could not be started\n", options_.fileName.c_str());
+                return 1;
+            }
+            const bool waiting = !steps_.empty() || waitFrames_ > 0 || idleCommand_;
+            if (!waiting && next_ >= commands_.size()) return 0;
+            if (!waiting && commands_[next_].kind == CommandKind::RESTART) {
+                if (options_.recorder) options_.recorder->noteRestart();
+                ++next_;
+                outcome_ = Outcome::RESTART;
+            } else {
+                const ScriptCommand& at = idleCommand_ ? *idleCommand_ : commands_[next_ > 0 ? next_ - 1 : 0];
+                fail(waiting ? at : commands_[next_],
+                     "the game has ended (back key, or the window was closed); only restart can follow");
+                return 1;
+            }
+        }
+        switch (outcome_) {
+            case Outcome::FINISHED: return 0;
+            case Outcome::FAILED: return 1;
+            case Outcome::RUNNING:
+            case Outcome::RESTART: break;
+        }
+        // The next launch reads what a new process would read.
+        felt::KeyValueStore::shared().reload();
+        RankingUtil::getInstance()->loadData();
+        ++launch_;
+        lastPoint_.clear();
+    }
+}
+
+bool ScriptRunner::beforeFrame(std::uint64_t frame) {
+    frame_ = frame;
+    ranFrame_ = true;
+    Director* director = Director::getInstance();
+    // A window draws only when something changed: keep the frames coming while the script runs.
+    if (!options_.headless) director->requestRedraw();
+    if (options_.recorder) options_.recorder->beginFrame(frame);
+    const bool run = advance();
+    if (run && options_.recorder) options_.recorder->frameWillRun();
+    // A window whose loop is stopped (in the background) calls no before-frame hook: go on from the
+    // game-thread queue instead, which the stopped loop still empties.
+    if (run && !options_.headless && !director->isAnimating())
+        director->perform([this] { continueWhileStopped(); });
+    return run;
+}
+
+void ScriptRunner::continueWhileStopped() {
+    Director* director = Director::getInstance();
+    if (director->isAnimating() || director->isEnding()) return;
+    if (advance()) {
+        if (!director->isAnimating()) director->perform([this] { continueWhileStopped(); });
+    } else {
+        director->end();
+    }
+}
+
+bool ScriptRunner::advance() {
+    Director* director = Director::getInstance();
+    while (true) {
+        if (outcome_ != Outcome::RUNNING) return false;
+        if (director->isEnding()) return false;
+        if (!steps_.empty()) {
+            Step& step = steps_.front();
+            if (step.framesBefore > 0) {
+                --step.framesBefore;
+                return true;
+            }
+            std::function<void()> act = std::move(step.act);
+            steps_.pop_front();
+            act();
+            if (options_.recorder) options_.recorder->checkGame();
+            continue;
+        }
+        if (waitFrames_ > 0) {
+            --waitFrames_;
+            return true;
+        }
+        if (idleCommand_) {
+            if (isIdle()) {
+                idleCommand_ = nullptr;
+            } else if (idleLeft_ == 0) {
+                fail(*idleCommand_, "idle: still busy after " + std::to_string(idleCommand_->count) +
+                                        " frames (an action runs, or a move or deal is awaited)");
+                return false;
+            } else {
+                --idleLeft_;
+                return true;
+            }
+            continue;
+        }
+        if (next_ >= commands_.size()) {
+            outcome_ = Outcome::FINISHED;
+            return false;
+        }
+        const ScriptCommand& command = commands_[next_++];
+        execute(command);
+        if (options_.recorder) options_.recorder->checkGame();
+    }
+}
+
+bool ScriptRunner::isIdle() const {
+    Director* director = Director::getInstance();
+    // A stopped loop (the background) runs nothing: nothing will change until the foreground.
+    if (!director->isAnimating()) return true;
+    if (director->getActionManager()->getNumberOfActiveActions() > 0) return false;
+    const MainScene* game = TableTargets::runningGame();
+    return !game || (!game->getAnimationCard() && !game->isMoveAnimating());
+}
+
+void ScriptRunner::touch(int phase, int id, Vec2 point) {
+    felt::View* v = view();
+    if (!v) return;
+    switch (phase) {
+        case BEGAN:
+            v->touchBegan(id, point);
+            lastPoint_[id] = point;
+            break;
+        case MOVED:
+            v->touchMoved(id, point);
+            lastPoint_[id] = point;
+            break;
+        case ENDED:
+            v->touchEnded(id, point);
+            lastPoint_.erase(id);
+            break;
+        default:
+            v->touchCancelled(id, point);
+            lastPoint_.erase(id);
+            break;
+    }
+}
+
+void ScriptRunner::queueTap(Vec2 point) {
+    steps_.push_back({0, [this, point] { touch(BEGAN, 0, point); }});
+    steps_.push_back({1, [this, point] { touch(ENDED, 0, point); }});
+}
+
+void ScriptRunner::queueDrag(Vec2 from, Vec2 to, int frames) {
+    steps_.push_back({0, [this, from] { touch(BEGAN, 0, from); }});
+    for (int i = 1; i <= frames; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(frames);
+        const Vec2 p(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t);
+        steps_.push_back({1, [this, p] { touch(MOVED, 0, p); }});
+    }
+    steps_.push_back({1, [this, to] { touch(ENDED, 0, to); }});
+}
+
+void ScriptRunner::execute(const ScriptCommand& command) {
+    Director* director = Director::getInstance();
+    felt::View* v = view();
+    GameRecorder* recorder = options_.recorder;
+    auto at = [&command](std::size_t i) { return Vec2(command.point[i], command.point[i + 1]); };
+    switch (command.kind) {
+        case CommandKind::FRAMES: waitFrames_ = command.count; return;
+        case CommandKind::IDLE:
+            idleCommand_ = &command;
+            idleLeft_ = command.count;
+            return;
+        case CommandKind::DOWN: touch(BEGAN, command.count, at(0)); return;
+        case CommandKind::MOVE: touch(MOVED, command.count, at(0)); return;
+        case CommandKind::UP: touch(ENDED, command.count, at(0)); return;
+        case CommandKind::CANCEL: {
+            if (!command.point.empty()) {
+                touch(CANCELLED, command.count, at(0));
+            } else if (auto it = lastPoint_.find(command.count); it != lastPoint_.end()) {
+                touch(CANCELLED, command.count, it->second);
+            }
+            return;
+        }
+        case CommandKind::TAP: queueTap(at(0)); return;
+        case CommandKind::DRAG: queueDrag(at(0), at(2), command.count); return;
+        case CommandKind::TAP_CARD: {
+            const auto point = TableTargets::cardPoint(TableTargets::runningGame(), command.cards[0]);
+            if (!point) return fail(command, "tap-card: " + DealFile::cardName(command.cards[0]) + " is not on the table");
+            queueTap(*point);
+            return;
+        }
+        case CommandKind::DRAG_CARD: {
+            MainScene* game = TableTargets::runningGame();
+            const auto from = TableTargets::cardPoint(game, command.cards[0]);
+            CardSprite* onto = TableTargets::tableCard(game, command.cards[1]);
+            for (std::size_t i = 0; i < 2; ++i)
+                if (i == 0 ? !from : !onto)
+                    return fail(command,
+                                "drag-card: " + DealFile::cardName(command.cards[i]) + " is not on the table");
+            queueDrag(*from, TableTargets::centre(onto), command.count);
+            return;
+        }
+        case CommandKind::TAP_NODE: tapControl(command); return;
+        case CommandKind::KEY:
+        case CommandKind::KEY_DOWN:
+        case CommandKind::KEY_UP: {
+            if (!v) return;
+            const felt::KeyCode key = felt::keyCodeFromName(command.name.c_str());
+            if (command.kind != CommandKind::KEY_UP) v->keyPressed(key);
+            if (command.kind != CommandKind::KEY_DOWN) v->keyReleased(key);
+            return;
+        }
+        case CommandKind::BACKGROUND:
+            if (v) v->setInBackground(true);
+            return;
+        case CommandKind::FOREGROUND:
+            if (v) v->setInBackground(false);
+            return;
+        case CommandKind::QUIT:
+            // As the window's close: the background hook (which saves), then the end.
+            if (v) v->setInBackground(true);
+            if (recorder) recorder->noteCommand(command.text);
+            director->end();
+            outcome_ = Outcome::FINISHED;
+            return;
+        case CommandKind::RESTART:
+            if (v) v->setInBackground(true);
+            if (recorder) recorder->noteRestart();
+            director->end();
+            outcome_ = Outcome::RESTART;
+            return;
+        case CommandKind::HOST:
+            deliverHostAnswer(command);
+            if (recorder) recorder->noteCommand(command.text);
+            return;
+        case CommandKind::SET:
+            setValue(command);
+            if (recorder) recorder->noteCommand(command.text);
+            return;
+        case CommandKind::SCREENSHOT:
+        case CommandKind::DUMP: output(command); return;
+        case CommandKind::EXPECT: expect(command); return;
+        case CommandKind::DEAL: replaceDeal(command); return;
+    }
+}
+
+void ScriptRunner::tapControl(const ScriptCommand& command) {
+    MainScene* game = TableTargets::runningGame();
+    felt::Node* node = nullptr;
+    std::string what = command.name;
+    if (command.name == "dialog-button") {
+        what = "dialog-button " + std::to_string(command.count);
+        if (TableTargets::dialogs(game).empty()) return fail(command, "tap-node: no dialog is open");
+        node = TableTargets::dialogControl(game, command.count);
+        if (!node) return fail(command, "tap-node: the open dialog has no control with tag " + std::to_string(command.count));
+    } else {
+        node = TableTargets::control(game, command.name);
+        if (!node) return fail(command, "tap-node: the game has no " + command.name + " control");
+    }
+    if (!TableTargets::isShown(node)) return fail(command, "tap-node: " + what + " is hidden");
+    const Vec2 point = TableTargets::centre(node);
+    const felt::Size win = Director::getInstance()->getWinSize();
+    if (point.x < 0 || point.y < 0 || point.x > win.width || point.y > win.height)
+        return fail(command, "tap-node: " + what + " lies off the screen at " + describe(point));
+    if (auto* widget = dynamic_cast<felt::ui::Widget*>(node); widget && !widget->hitTest(point))
+        return fail(command, "tap-node: " + what + " is scrolled out of view");
+    queueTap(point);
+}
+
+void ScriptRunner::deliverHostAnswer(const ScriptCommand& command) {
+    // As the native callbacks do: the answer is queued on the game thread and reaches whatever game
+    // scene runs then (dropped when none does).
+    const std::vector<int> a = command.ints;
+    std::function<void(MainScene*)> answer;
+    if (command.name == "selectedColor") {
+        const bool isCard = a[0] != 0;
+        // The host's shorts keep their low 8 bits (300 -> 44).
+        const felt::Color3B colour(static_cast<std::uint8_t>(a[1] & 0xff), static_cast<std::uint8_t>(a[2] & 0xff),
+                                   static_cast<std::uint8_t>(a[3] & 0xff));
+        answer = [isCard, colour](MainScene* game) { game->selectedColor(isCard, colour); };
+    } else if (command.name == "pickGalleryEnd") {
+        const bool isCard = a[0] != 0;
+        answer = [isCard](MainScene* game) { game->pickGalleryEnd(isCard); };
+    } else if (command.name == "pickGalleryError") {
+        const bool flag = a[0] != 0, outOfMemory = a[1] != 0;
+        answer = [flag, outOfMemory](MainScene* game) { game->pickGalleryError(flag, outOfMemory); };
+    } else {
+        answer = [](MainScene* game) { game->adsDismiss(); };
+    }
+    Director::getInstance()->perform([answer] {
+        if (MainScene* game = TableTargets::runningGame()) answer(game);
+    });
+}
+
+void ScriptRunner::setValue(const ScriptCommand& command) {
+    felt::KeyValueStore& store = felt::KeyValueStore::shared();
+    switch (command.setType) {
+        case SetType::BOOL: store.setBool(command.name, command.value == "true" || command.value == "1"); break;
+        case SetType::INT: store.setInt(command.name, std::stoi(command.value)); break;
+        case SetType::FLOAT: store.setFloat(command.name, std::stof(command.value)); break;
+        case SetType::STRING: store.setString(command.name, command.value); break;
+    }
+}
+
+void ScriptRunner::output(const ScriptCommand& command) {
+    if (command.kind == CommandKind::SCREENSHOT) {
+        if (!felt::saveSceneScreenshot(command.name))
+            fail(command, "screenshot: cannot draw or write " + command.name);
+        return;
+    }
+    const std::string text = StateDump::build({frame_, launch_}).dump(2) + "\n";
+    if (command.name == "-") {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);
+        return;
+    }
+    std::ofstream file(command.name, std::ios::binary | std::ios::trunc);
+    file << text;
+    file.close();
+    if (!file) fail(command, "dump: cannot write " + command.name);
+}
+
+void ScriptRunner::expect(const ScriptCommand& command) {
+    const json state = StateDump::build({frame_, launch_});
+    const json expected = json::parse(command.value);
+    const json::json_pointer pointer(command.name);
+    const std::string statement = "expect " + command.name + " " + Expectation::opName(command.op) + " " +
+                                  expected.dump();
+    if (!state.contains(pointer)) return fail(command, statement + " failed: the dump has no value at " + command.name);
+    const json& actual = state.at(pointer);
+    std::string why;
+    if (Expectation::holds(actual, command.op, expected, why)) return;
+    std::string shown = actual.dump();
+    if (shown.size() > 2000) shown = shown.substr(0, 2000) + "...";
+    fail(command, statement + " failed: actual " + shown + (why.empty() ? "" : " (" + why + ")"));
+}
+
+void ScriptRunner::replaceDeal(const ScriptCommand& command) {
+    // A game with this deal from here on: the running game is replaced unless it deals it already.
+    MainScene* game = TableTargets::runningGame();
+    if (game && sameDeal(game->getDealOrder(), command.cards)) return;
+    giveWayToDeal();
+    if (felt::Scene* scene = MainScene::createRetryGame(command.cards)) {
+        Director::getInstance()->runScene(scene);
+    } else {
+        fail(command, "deal: the game scene could not be made");
+    }
+}
+
+}  // namespace automation
