@@ -35,14 +35,18 @@ protected:
         if (composer) table->addChild(composer, 102);
         return composer;
     }
-    // Steps frames until the save's result has been handled (the file is written on a worker).
-    void waitForResult(CreatePhotoCard* composer) {
+    // Steps frames until `count` results have been reported (the file is written on a worker).
+    void waitForResults(std::size_t count) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (composer->isSavePending() && std::chrono::steady_clock::now() < deadline) {
+        while (results.size() < count && std::chrono::steady_clock::now() < deadline) {
             frames(1);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        ASSERT_FALSE(composer->isSavePending()) << "no result in time";
+        ASSERT_EQ(results.size(), count) << "no result in time";
+    }
+    void waitForResult(CreatePhotoCard* composer) {
+        waitForResults(results.size() + 1);
+        EXPECT_FALSE(composer->isSavePending());
     }
     void storeCardColour(felt::Color3B colour) {
         felt::KeyValueStore& store = felt::KeyValueStore::shared();
@@ -201,8 +205,9 @@ TEST_F(CreatePhotoCardTest, ClosedEarlyTheResultIsStillRecorded) {
 
     tap({320, 40});  // on the panel: closes at once, while the save is still running
     EXPECT_TRUE(table->getChildren().empty());
-    ASSERT_TRUE(composer->isSavePending()) << "the composer keeps itself alive for the result";
-    waitForResult(composer);
+    ASSERT_TRUE(composer->isSavePending());
+    composer = nullptr;  // only its own reference keeps it alive now
+    waitForResults(1);
     EXPECT_EQ(results, (std::vector<Result>{{true, true}}));
     EXPECT_EQ(felt::KeyValueStore::shared().getString("c_c_p_key", ""), dir.file(SAVE_COLOR_FILE_NAME));
     EXPECT_TRUE(table->getChildren().empty());
