@@ -107,6 +107,11 @@ bool CreatePhotoCard::init() {
     return true;
 }
 
+void CreatePhotoCard::onEnter() {
+    Layer::onEnter();
+    if (savePending_ && !owner_) owner_ = getParent();
+}
+
 void CreatePhotoCard::savePhotoCard(const felt::Vec2& size) {
     if (savePending_) return;  // one save at a time: the file name is shared
     savePending_ = true;
@@ -156,10 +161,11 @@ void CreatePhotoCard::onSaved(const std::string& fullPath) {
         label->setString(caption(saved ? Caption::IMAGE_SAVED : Caption::IMAGE_SAVE_FAILED, japanese));
         label->getContentSize();  // lays the glyphs out before the first draw
     }
-    // Closed early by a tap: nothing is left to show.
-    if (getParent())
+    // Closed early (a tap, or the owner's scene went away): nothing is left to show.
+    if (isRunning())
         runAction(felt::Sequence::create(felt::DelayTime::create(kShowSeconds), felt::RemoveSelf::create()));
-    release();  // the reference taken when the save began
+    owner_ = nullptr;  // may drop the owner, which lets go of this composer as its child
+    release();         // the reference taken when the save began; nothing of this runs after it
 }
 
 void CreatePhotoCard::setPhoto(felt::Sprite* value) { felt::assignRetained(photo, value); }

@@ -3,9 +3,10 @@
 // texture, saves it as a PNG in the writable directory, records the file in the settings store,
 // reports the result to its owner and closes itself 3.0 s later (or earlier on a tap on the panel).
 //
-// The save runs off the game thread; its result comes back through Director::perform. The composer
-// keeps a reference to itself while a save is pending, so closing it early is safe and the result is
-// still recorded and reported.
+// The save runs off the game thread; its result comes back through Director::perform. While a save
+// is pending the composer keeps a reference to itself and to the node it was added to (its owner),
+// so closing it early, or even replacing the owner's scene, is safe and the result is still
+// recorded and reported.
 #pragma once
 
 #include <functional>
@@ -36,6 +37,7 @@ public:
     ~CreatePhotoCard() override;
 
     bool init() override;
+    void onEnter() override;
 
     virtual felt::Sprite* getPhoto() const { return photo; }
     virtual void setPhoto(felt::Sprite* value);
@@ -69,4 +71,5 @@ private:
     felt::Sprite* panel_ = nullptr; // child
     felt::RefPtr<felt::TouchListener> touchListener_;
     bool savePending_ = false;
+    felt::RefPtr<felt::Node> owner_;  // while a save is pending: the callback may reach into it
 };

@@ -215,4 +215,30 @@ TEST_F(CreatePhotoCardTest, ClosedEarlyTheResultIsStillRecorded) {
     EXPECT_EQ(tableTouches, 1);
 }
 
+TEST_F(CreatePhotoCardTest, OwnerReplacedWhileSavingStillGetsTheResult) {
+    storeCardColour({200, 30, 40});
+    felt::Layer* owner = felt::Layer::create();
+    table->addChild(owner);
+    int reported = 0;
+    CreatePhotoCard* composer =
+        CreatePhotoCard::create(true, felt::Language::ENGLISH, [&reported, owner](const bool&, const bool&) {
+            owner->getChildByTag(9);  // the owner looks for its theme dialog
+            ++reported;
+        });
+    ASSERT_NE(composer, nullptr);
+    owner->addChild(composer, 102);
+
+    director->runScene(felt::Scene::create());  // a new game: the old table goes
+    table = nullptr;
+    frames(1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (reported == 0 && std::chrono::steady_clock::now() < deadline) {
+        frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(reported, 1);
+    EXPECT_EQ(felt::KeyValueStore::shared().getString("c_c_p_key", ""), dir.file(SAVE_COLOR_FILE_NAME));
+    frames(2);
+}
+
 }  // namespace
