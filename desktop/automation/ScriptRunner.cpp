@@ -66,6 +66,7 @@ void ScriptRunner::applySetUp() {
         const ScriptCommand& command = commands_[next_];
         if (command.kind == CommandKind::SET) {
             setValue(command);
+            if (options_.recorder) options_.recorder->noteCommand(command.text);
         } else if (command.kind == CommandKind::DEAL) {
             firstDeal_ = command.cards;
         } else {

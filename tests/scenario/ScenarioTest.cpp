@@ -1,0 +1,250 @@
+// The tavolin8 program run on scripts, as tests and bug reports use it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "desktop/automation/DealFile.h"
+
+using automation::DealFile;
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeFile(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// A fresh directory per test: scripts, deal files, dumps and the game's data directory.
+class Scenario : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "tavolin8-scenario-XXXXXX").string();
+        ASSERT_TRUE(::mkdtemp(pattern.data()));
+        dir = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    // Runs tavolin8 headless on `args` (--data-dir is the test's own unless given), with `input` on
+    // standard input.
+    Outcome run(std::vector<std::string> args, const std::string& input = "", const std::string& data = "data") {
+        args.insert(args.begin(), {"--headless", "--data-dir", (dir / data).string()});
+        const fs::path in = dir / "stdin", out = dir / "stdout", err = dir / "stderr";
+        writeFile(in, input);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (::chdir(dir.c_str()) != 0) ::_exit(126);
+            const int fds[] = {::open(in.c_str(), O_RDONLY), ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600),
+                               ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)};
+            for (int i = 0; i < 3; ++i) ::dup2(fds[i], i);
+            std::vector<char*> argv{const_cast<char*>(TAVOLIN8_EXE)};
+            for (std::string& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(TAVOLIN8_EXE, argv.data());
+            ::_exit(127);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(out), readFile(err)};
+    }
+
+    fs::path file(const std::string& name, const std::string& text) {
+        writeFile(dir / name, text);
+        return dir / name;
+    }
+    json dump(const std::string& name) { return json::parse(readFile(dir / name)); }
+
+    fs::path dir;
+};
+
+// The code block that follows `marker` in the manual.
+std::string manualBlock(const std::string& marker) {
+    const std::string doc = readFile(AUTOMATION_DOC);
+    const std::size_t at = doc.find("<!-- worked-example: " + marker + " -->");
+    if (at == std::string::npos) return {};
+    const std::size_t begin = doc.find("```\n", at) + 4;
+    return doc.substr(begin, doc.find("```", begin) - begin);
+}
+
+TEST_F(Scenario, TheWorkedExampleOfTheManualRuns) {
+    const std::string deal = manualBlock("deal"), script = manualBlock("script");
+    ASSERT_FALSE(deal.empty());
+    ASSERT_FALSE(script.empty());
+    const Outcome o = run({"--deal", file("deal.txt", deal).string(), "--script", file("example.txt", script).string()});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    const json state = json::parse(readFile(dir / "state.json"), nullptr, false);
+    EXPECT_FALSE(state.is_discarded());
+}
+
+TEST_F(Scenario, AFixedDealLandsCardForCardWhereTheFileSaysIt) {
+    std::vector<Card> deal;
+    for (int suit = Card::CLUBS; suit <= Card::SPADES; ++suit)
+        for (int number = 1; number <= 13; ++number) deal.emplace_back(number, static_cast<Card::Type>(suit));
+    std::shuffle(deal.begin(), deal.end(), std::mt19937(20240611));
+
+    const Outcome o = run({"--deal", file("deal.txt", DealFile::format(deal)).string(), "--script",
+                           file("s.txt", "idle\ndump d.json\n").string()});
+    ASSERT_EQ(o.status, 0) << o.err;
+    const json game = dump("d.json").at("game");
+
+    ASSERT_EQ(game.at("dealOrder").size(), 52u);
+    for (std::size_t i = 0; i < 52; ++i) EXPECT_EQ(game["dealOrder"][i], DealFile::cardName(deal[i])) << i;
+    std::size_t next = 0;
+    for (int row = 0; row < 7; ++row)
+        for (int x = 0; x <= row; ++x, ++next) {
+            const json& place = game["pyramid"]["rows"][row][x];
+            EXPECT_EQ(place["card"], DealFile::cardName(deal[next])) << row << "," << x;
+            EXPECT_EQ(place["status"], "OPENED");
+            EXPECT_EQ(place["valid"], true);
+        }
+    for (std::size_t i = 0; i < 24; ++i) {
+        EXPECT_EQ(game["stock"]["entries"][i]["card"], DealFile::cardName(deal[28 + i])) << i;
+        EXPECT_EQ(game["stock"]["entries"][i]["valid"], true);
+    }
+    EXPECT_EQ(game["stock"]["remain"], 24);
+    EXPECT_EQ(game["stock"]["waste"]["top"], nullptr);
+
+    // The sprites lie where their places are: rows 52 points apart from 780 down, each row centred
+    // on the table with the cards one card width apart; the bottom row is the uncovered one.
+    std::map<std::pair<int, int>, json> sprites;
+    for (const json& card : game["cards"])
+        if (card["where"] == "pyramid") sprites[{card["row"], card["place"]}] = card;
+    ASSERT_EQ(sprites.size(), 28u);
+    const double step = sprites[{1, 1}]["x"].get<double>() - sprites[{1, 0}]["x"].get<double>();
+    EXPECT_GT(step, 50);
+    next = 0;
+    for (int row = 0; row < 7; ++row)
+        for (int x = 0; x <= row; ++x, ++next) {
+            const json& sprite = sprites[{row, x}];
+            EXPECT_EQ(sprite["card"], DealFile::cardName(deal[next]));
+            EXPECT_NEAR(sprite["y"].get<double>(), 780 - 52 * row, 0.01) << row << "," << x;
+            EXPECT_NEAR(sprite["x"].get<double>(), 320 + step * (x - row / 2.0), 0.01) << row << "," << x;
+            EXPECT_EQ(sprite["moving"], false);
+        }
+    ASSERT_EQ(game["pyramid"]["uncovered"].size(), 7u);
+    for (int x = 0; x < 7; ++x) EXPECT_EQ(game["pyramid"]["uncovered"][x]["card"], DealFile::cardName(deal[21 + x]));
+}
+
+TEST_F(Scenario, ARecordingReplaysToTheSameState) {
+    // A King, a draw, a pair of the waste card and a pyramid card, a host answer, the background and a restart that resumes the saved game, then
+    // a new shuffled game from the menu: the replay must get the shuffle from the recording.
+    const std::string deal = manualBlock("deal");
+    const std::string script =
+        "set soundKey bool false\n"
+        "idle\n"
+        "tap-card d13\n"
+        "idle\n"
+        "tap-node draw\n"
+        "idle\n"
+        "drag-card h03 d10\n"
+        "idle\n"
+        "host selectedColor false 300 7 -1\n"
+        "frames 2\n"
+        "expect /settings/c_r_key == 44\n"
+        "expect /settings/c_b_key == 255\n"
+        "background\n"
+        "expect /savedGame == true\n"
+        "frames 3\n"
+        "foreground\n"
+        "restart\n"
+        "idle\n"
+        "expect /launch == 2\n"
+        "expect /game/history/count == 3\n"
+        "tap-node new\n"
+        "frames 5\n"
+        "expect /game/dialogs/0/kind == \"message\"\n"
+        "tap-node dialog-button 2\n"
+        "idle\n"
+        "expect /counters/newGamesKey == 1\n"
+        "tap-node hint\n"
+        "frames 7\n"
+        "dump original.json\n";
+    const Outcome first = run({"--deal", file("deal.txt", deal).string(), "--script", file("s.txt", script).string(),
+                               "--record", (dir / "recording.txt").string()});
+    ASSERT_EQ(first.status, 0) << first.err;
+
+    const std::string recording = readFile(dir / "recording.txt");
+    EXPECT_EQ(recording.rfind("deal c01 c02 c03 ", 0), 0u) << recording.substr(0, 80);
+    file("replay.txt", recording + "dump replayed.json\n");
+    const Outcome second = run({"--script", (dir / "replay.txt").string()}, "", "other-data");
+    ASSERT_EQ(second.status, 0) << second.err;
+
+    const json original = dump("original.json"), replayed = dump("replayed.json");
+    EXPECT_EQ(original["game"]["history"]["count"], 0);
+    EXPECT_NE(original["game"]["dealOrder"][0], nullptr);
+    EXPECT_EQ(original, replayed) << json::diff(original, replayed).dump(1);
+}
+
+TEST_F(Scenario, ExitStatusAndMessageNameTheFileAndLine) {
+    const std::string deal = manualBlock("deal");
+    const struct {
+        const char* script;
+        bool withDeal;
+        int status;
+        const char* message;
+    } cases[] = {
+        {"idle\nframes x\ndump d.json\n", true, 2, "s.txt:2: frames: not a number of frames: 'x'"},
+        {"idle\nexpect /game/stock/remain == 23\ndump d.json\n", true, 1,
+         "s.txt:2: expect /game/stock/remain == 23 failed: actual 24"},
+        {"idle\nexpect /game/nothing == 1\n", true, 1, "s.txt:2: expect /game/nothing == 1 failed: the dump has no value"},
+        {"idle\ntap-card s13\n", true, 1, "s.txt:2: tap-card: s13 is not on the table"},  // in the stock
+        {"idle 0\n", true, 1, "s.txt:1: idle: still busy after 0 frames"},
+        {"tap-node dialog-button 2\n", true, 1, "s.txt:1: tap-node: no dialog is open"},
+        {"idle\nkey back\nframes 1\n", true, 1, "s.txt:3: the game has ended"},
+        {"idle\nkey back\nrestart\nidle\nexpect /game/history/count == 0\n", true, 0, ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"--script", file("s.txt", c.script).string()};
+        if (c.withDeal) args.insert(args.begin(), {"--deal", file("deal.txt", deal).string()});
+        const Outcome o = run(args, "", std::string("data-") + std::to_string(&c - cases));
+        EXPECT_EQ(o.status, c.status) << c.script << o.err;
+        EXPECT_NE(o.err.find(c.message), std::string::npos) << c.script << " -> " << o.err;
+    }
+}
+
+TEST_F(Scenario, ABadDealIsRefusedBeforeAnythingRuns) {
+    const Outcome o = run({"--deal", file("deal.txt", "c01 c02\nc03 c03\n").string(), "--script",
+                           file("s.txt", "dump d.json\n").string()});
+    EXPECT_EQ(o.status, 2);
+    EXPECT_NE(o.err.find("deal.txt:2: entry 4 'c03' repeats entry 3 (line 2)"), std::string::npos) << o.err;
+    EXPECT_FALSE(fs::exists(dir / "d.json"));
+}
+
+TEST_F(Scenario, AScriptFromStandardInputDumpsToStandardOutput) {
+    const Outcome o = run({"--script", "-"}, "idle\ndump -\n");
+    ASSERT_EQ(o.status, 0) << o.err;
+    const json state = json::parse(o.out, nullptr, false);
+    ASSERT_FALSE(state.is_discarded()) << o.out.substr(0, 200);
+    EXPECT_EQ(state["game"]["moveStatus"], "MOVE");
+    EXPECT_EQ(state["game"]["dealOrder"].size(), 52u);
+
+    const Outcome bad = run({"--script", "-"}, "idle\nwait 3\n");
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("<stdin>:2: unknown command 'wait'"), std::string::npos) << bad.err;
+}
+
+}  // namespace
