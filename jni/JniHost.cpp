@@ -11,17 +11,26 @@ JniHost::JniHost(std::string className) : className_(std::move(className)) {}
 void JniHost::call(const char* method, const char* signature, const jvalue* args) const {
     // Synchronous: returns when the host method has returned. The class's local reference goes with
     // the StaticMethod.
-    if (const jnibridge::StaticMethod found = jnibridge::JniUtil::findStaticMethod(className_.c_str(), method, signature))
+    if (const jnibridge::StaticMethod found =
+            jnibridge::JniUtil::findStaticMethod(className_.c_str(), method, signature))
         found.callVoid(args);
 }
 
-void JniHost::shared() { call("shared", "()V"); }
+void JniHost::shared() {
+    call("shared", "()V");
+}
 
-void JniHost::licences() { call("licences", "()V"); }
+void JniHost::licences() {
+    call("licences", "()V");
+}
 
-void JniHost::privacyPolicy() { call("privacyPolicy", "()V"); }
+void JniHost::privacyPolicy() {
+    call("privacyPolicy", "()V");
+}
 
-void JniHost::dispInterstitialAds() { call("dispInterstitialAds", "()V"); }
+void JniHost::dispInterstitialAds() {
+    call("dispInterstitialAds", "()V");
+}
 
 void JniHost::pickGallery(bool isCard) {
     jvalue args[1];

@@ -72,9 +72,13 @@ void StaticMethod::callVoid(const jvalue* args) const {
     JniUtil::clearException(env_, "a host method threw");
 }
 
-void JniUtil::setJavaVM(JavaVM* vm) { gVm.store(vm); }
+void JniUtil::setJavaVM(JavaVM* vm) {
+    gVm.store(vm);
+}
 
-JavaVM* JniUtil::getJavaVM() { return gVm.load(); }
+JavaVM* JniUtil::getJavaVM() {
+    return gVm.load();
+}
 
 JNIEnv* JniUtil::getEnv() {
     JavaVM* vm = gVm.load();
@@ -108,7 +112,8 @@ void JniUtil::cacheClassLoader(JNIEnv* env, const char* className) {
     discardException(env);
     if (loader) {
         jclass loaderClass = env->GetObjectClass(loader);
-        jmethodID loadClass = env->GetMethodID(loaderClass, "loadClass", "(Ljava/lang/String;)Ljava/lang/Class;");
+        jmethodID loadClass =
+            env->GetMethodID(loaderClass, "loadClass", "(Ljava/lang/String;)Ljava/lang/Class;");
         discardException(env);
         if (loadClass) {
             std::lock_guard<std::mutex> lock(gLoaderMutex);
@@ -166,7 +171,8 @@ StaticMethod JniUtil::findStaticMethod(const char* className, const char* method
     }
     jclass classRef = findClass(env, className);
     if (!classRef) {
-        felt::log::warning(kLogTag, "class " + std::string(className) + " not found: " + what + " not called");
+        felt::log::warning(kLogTag,
+                           "class " + std::string(className) + " not found: " + what + " not called");
         return {};
     }
     jmethodID method = env->GetStaticMethodID(classRef, methodName, signature);

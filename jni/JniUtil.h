@@ -13,7 +13,8 @@ namespace jnibridge {
 class StaticMethod {
 public:
     StaticMethod() = default;
-    StaticMethod(JNIEnv* env, jclass classRef, jmethodID method) : env_(env), class_(classRef), method_(method) {}
+    StaticMethod(JNIEnv* env, jclass classRef, jmethodID method)
+        : env_(env), class_(classRef), method_(method) {}
     StaticMethod(StaticMethod&& other) noexcept;
     StaticMethod& operator=(StaticMethod&& other) noexcept;
     StaticMethod(const StaticMethod&) = delete;
@@ -59,7 +60,8 @@ public:
 
     // The static method `methodName` with `signature` of `className`; empty (and one log line) when
     // there is no VM, the class or the method is missing.
-    static StaticMethod findStaticMethod(const char* className, const char* methodName, const char* signature);
+    static StaticMethod findStaticMethod(const char* className, const char* methodName,
+                                         const char* signature);
 
     // Clears a pending Java exception, writing one log line about `context`; answers whether there
     // was one.

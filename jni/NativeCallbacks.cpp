@@ -2,10 +2,10 @@
 // load hooks. Each native method runs on a host thread and only queues its answer (HostCallbacks).
 #include <jni.h>
 
-#include "jni/JniHost.h"
-#include "jni/JniUtil.h"
 #include "app/HostCallbacks.h"
 #include "app/NativeController.h"
+#include "jni/JniHost.h"
+#include "jni/JniUtil.h"
 
 namespace {
 
@@ -15,7 +15,9 @@ platform::JniHost& bridgeHost() {
     return host;
 }
 
-bool toBool(jboolean value) { return value != 0; }
+bool toBool(jboolean value) {
+    return value != 0;
+}
 
 }  // namespace
 
@@ -51,6 +53,8 @@ JNIEXPORT void JNICALL Java_org_tavolin8_Host_pickGalleryError(JNIEnv*, jobject,
     platform::HostCallbacks::pickGalleryError(toBool(flag), toBool(outOfMemory));
 }
 
-JNIEXPORT void JNICALL Java_org_tavolin8_Host_adsDismiss(JNIEnv*, jobject) { platform::HostCallbacks::adsDismiss(); }
+JNIEXPORT void JNICALL Java_org_tavolin8_Host_adsDismiss(JNIEnv*, jobject) {
+    platform::HostCallbacks::adsDismiss();
+}
 
 }  // extern "C"

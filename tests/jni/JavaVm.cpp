@@ -77,7 +77,6 @@ JavaVm::JavaVm() {
     }
     host_ = static_cast<jclass>(env_->NewGlobalRef(local));
     env_->DeleteLocalRef(local);
-
 }
 
 int JavaVm::countLocalReferencesTo(const char* className) {
@@ -103,7 +102,9 @@ int JavaVm::countLocalReferencesTo(const char* className) {
     return count;
 }
 
-jclass JavaVm::hostClass() const { return host_; }
+jclass JavaVm::hostClass() const {
+    return host_;
+}
 
 void JavaVm::check(const char* what) const {
     if (env_->ExceptionCheck()) {

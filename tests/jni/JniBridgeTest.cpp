@@ -96,8 +96,8 @@ TEST_F(JniBridgeTest, EveryRequestArrivesWithItsArguments) {
     NativeController::showColorPicker(true, {200, 0, 255});
     NativeController::showColorPicker(false, {128, 127, 1});
     EXPECT_EQ(jvm.takeCalls(), (Calls{"shared", "licences", "privacyPolicy", "dispInterstitialAds",
-                                      "pickGallery true", "pickGallery false", "showColorPicker true 200 0 255",
-                                      "showColorPicker false 128 127 1"}));
+                                      "pickGallery true", "pickGallery false",
+                                      "showColorPicker true 200 0 255", "showColorPicker false 128 127 1"}));
 }
 
 TEST_F(JniBridgeTest, RequestsReleaseTheirLocalReferences) {
@@ -129,8 +129,9 @@ TEST_F(JniBridgeTest, AnswersFromAJavaThreadReachTheGameInArrivalOrder) {
     EXPECT_TRUE(noticeTexts(game).empty());
     frames(1);
     EXPECT_EQ(storedBackgroundColour(), felt::Color3B(40, 50, 60));
-    EXPECT_EQ(noticeTexts(game), (std::vector<std::string>{caption(Caption::CARD_BACK_SAVE_FAILED, false),
-                                                            caption(Caption::CARD_BACK_SAVE_FAILED_OUT_OF_MEMORY, false)}));
+    EXPECT_EQ(noticeTexts(game),
+              (std::vector<std::string>{caption(Caption::CARD_BACK_SAVE_FAILED, false),
+                                        caption(Caption::CARD_BACK_SAVE_FAILED_OUT_OF_MEMORY, false)}));
 }
 
 TEST_F(JniBridgeTest, ColourChannelsKeepTheirLowEightBits) {
@@ -169,8 +170,8 @@ TEST_F(JniBridgeTest, AHostClassWithMissingMethodsLeavesTheGameRunning) {
         SCOPED_TRACE(className);
         platform::JniHost host(className);
         NativeController::setHost(&host);
-        NativeController::shared();       // throws in Java
-        NativeController::licences();     // present
+        NativeController::shared();    // throws in Java
+        NativeController::licences();  // present
         NativeController::privacyPolicy();
         NativeController::dispInterstitialAds();
         NativeController::pickGallery(true);  // wrong signature
