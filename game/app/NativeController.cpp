@@ -19,9 +19,13 @@ void record(const char* name, std::vector<int> args) {
 
 }  // namespace
 
-void NativeController::setHost(Host* host) { gHost = host; }
+void NativeController::setHost(Host* host) {
+    gHost = host;
+}
 
-Host* NativeController::getHost() { return gHost; }
+Host* NativeController::getHost() {
+    return gHost;
+}
 
 void NativeController::shared() {
     record("shared", {});
@@ -53,8 +57,12 @@ void NativeController::showColorPicker(const bool& isCard, const felt::Color3B& 
     if (gHost) gHost->showColorPicker(isCard, colour);
 }
 
-const std::vector<HostCall>& NativeController::getCallLog() { return callLog(); }
+const std::vector<HostCall>& NativeController::getCallLog() {
+    return callLog();
+}
 
-void NativeController::clearCallLog() { callLog().clear(); }
+void NativeController::clearCallLog() {
+    callLog().clear();
+}
 
 }  // namespace platform

@@ -94,7 +94,8 @@ bool CreatePhotoCard::init() {
     setFrame(cardFrame);
     addChild(cardFrame, 0);
 
-    if (felt::Label* status = felt::Label::createWithTTF(caption(Caption::SAVING_IMAGE, japanese), kFont, kFontSize)) {
+    if (felt::Label* status =
+            felt::Label::createWithTTF(caption(Caption::SAVING_IMAGE, japanese), kFont, kFontSize)) {
         status->setTextColor(kTextColour);
         status->getContentSize();  // lays the glyphs out before the first draw
         status->setPosition(win.width * 0.5f, 100);
@@ -118,7 +119,8 @@ void CreatePhotoCard::savePhotoCard(const felt::Vec2& size) {
     retain();  // released by onSaved, which the save always reaches
 
     const std::string fileName = fromColor ? SAVE_COLOR_FILE_NAME : SAVE_PHOTO_FILE_NAME;
-    felt::RenderTexture* texture = felt::RenderTexture::create(static_cast<int>(size.x), static_cast<int>(size.y));
+    felt::RenderTexture* texture =
+        felt::RenderTexture::create(static_cast<int>(size.x), static_cast<int>(size.y));
     bool started = false;
     if (texture) {
         // The layer sits at the origin: layer coordinates are texture coordinates.
@@ -168,8 +170,14 @@ void CreatePhotoCard::onSaved(const std::string& fullPath) {
     release();         // the reference taken when the save began; nothing of this runs after it
 }
 
-void CreatePhotoCard::setPhoto(felt::Sprite* value) { felt::assignRetained(photo, value); }
+void CreatePhotoCard::setPhoto(felt::Sprite* value) {
+    felt::assignRetained(photo, value);
+}
 
-void CreatePhotoCard::setFrame(felt::Sprite* value) { felt::assignRetained(frame, value); }
+void CreatePhotoCard::setFrame(felt::Sprite* value) {
+    felt::assignRetained(frame, value);
+}
 
-void CreatePhotoCard::setLabel(felt::Label* value) { felt::assignRetained(label, value); }
+void CreatePhotoCard::setLabel(felt::Label* value) {
+    felt::assignRetained(label, value);
+}

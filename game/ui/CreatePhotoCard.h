@@ -33,7 +33,8 @@ public:
     using Callback = std::function<void(const bool&, const bool&)>;
 
     // nullptr when a photo back is asked for and "card_img_key" holds no path.
-    static CreatePhotoCard* create(const bool& fromColor, const felt::Language& language, const Callback& callback);
+    static CreatePhotoCard* create(const bool& fromColor, const felt::Language& language,
+                                   const Callback& callback);
     ~CreatePhotoCard() override;
 
     bool init() override;
@@ -65,10 +66,10 @@ private:
     felt::Language language = felt::Language::ENGLISH;
     Callback callback;
     bool fromColor = false;
-    felt::Sprite* photo = nullptr;  // retained
-    felt::Sprite* frame = nullptr;  // retained
-    felt::Label* label = nullptr;   // retained
-    felt::Sprite* panel_ = nullptr; // child
+    felt::Sprite* photo = nullptr;   // retained
+    felt::Sprite* frame = nullptr;   // retained
+    felt::Label* label = nullptr;    // retained
+    felt::Sprite* panel_ = nullptr;  // child
     felt::RefPtr<felt::TouchListener> touchListener_;
     bool savePending_ = false;
     felt::RefPtr<felt::Node> owner_;  // while a save is pending: the callback may reach into it

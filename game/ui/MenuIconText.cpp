@@ -61,6 +61,10 @@ void MenuIconText::onPressStateChangedToPressed() {
     if (button) button->setHighlighted(true);
 }
 
-void MenuIconText::setButton(felt::ui::Button* value) { felt::assignRetained(button, value); }
+void MenuIconText::setButton(felt::ui::Button* value) {
+    felt::assignRetained(button, value);
+}
 
-void MenuIconText::setTitle(felt::Label* value) { felt::assignRetained(title, value); }
+void MenuIconText::setTitle(felt::Label* value) {
+    felt::assignRetained(title, value);
+}

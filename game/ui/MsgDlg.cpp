@@ -21,7 +21,9 @@ void run(const MsgDlg::Callback& callback) {
     copy();
 }
 
-bool isJapanese(const felt::Language& language) { return language == felt::Language::JAPANESE; }
+bool isJapanese(const felt::Language& language) {
+    return language == felt::Language::JAPANESE;
+}
 
 felt::Label* whiteLabel(const std::string& text) {
     felt::Label* label = felt::Label::createWithTTF(text, kFont, kMessageFontSize);
@@ -120,16 +122,16 @@ bool MsgDlg::init(const felt::Language& language, const std::string& title, cons
 
 void MsgDlg::onButtonClicked(const int& tag) {
     switch (tag) {
-    case CANCEL_TAG:
-        removeFromParentAndCleanup(true);
-        break;
-    case OK_TAG:
-        run(callback2_);
-        break;
-    case MIDDLE_TAG:
-        run(callback3_);
-        break;
-    default:
-        break;
+        case CANCEL_TAG:
+            removeFromParentAndCleanup(true);
+            break;
+        case OK_TAG:
+            run(callback2_);
+            break;
+        case MIDDLE_TAG:
+            run(callback3_);
+            break;
+        default:
+            break;
     }
 }

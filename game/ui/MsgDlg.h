@@ -16,14 +16,16 @@ public:
     using Callback = std::function<void()>;
 
     static constexpr int CANCEL_TAG = 1;
-    static constexpr int OK_TAG = 2;      // also the upper choice
+    static constexpr int OK_TAG = 2;  // also the upper choice
     static constexpr int MIDDLE_TAG = 3;
 
     // The confirmation form; `callback` runs on OK.
-    static MsgDlg* create(const felt::Language& language, const std::string& message, const Callback& callback);
+    static MsgDlg* create(const felt::Language& language, const std::string& message,
+                          const Callback& callback);
     // The choice form; an empty `title` shows none and moves the buttons up.
-    static MsgDlg* create(const felt::Language& language, const std::string& title, const std::string& caption3,
-                          const Callback& callback3, const std::string& caption2, const Callback& callback2);
+    static MsgDlg* create(const felt::Language& language, const std::string& title,
+                          const std::string& caption3, const Callback& callback3, const std::string& caption2,
+                          const Callback& callback2);
     ~MsgDlg() override;
 
     bool init(const felt::Language& language, const std::string& message, const Callback& callback);

@@ -17,10 +17,13 @@ PopupLayer::~PopupLayer() {
     // The popup may go without a clean-up: its listener must not call into it afterwards.
     touchListener_->onTouchBegan = nullptr;
     if (felt::Director* director = felt::Director::peekInstance())
-        if (felt::EventDispatcher* events = director->getEventDispatcher()) events->removeListener(touchListener_.get());
+        if (felt::EventDispatcher* events = director->getEventDispatcher())
+            events->removeListener(touchListener_.get());
 }
 
-bool PopupLayer::init() { return init(kVeil); }
+bool PopupLayer::init() {
+    return init(kVeil);
+}
 
 bool PopupLayer::init(const felt::Color4B& colour) {
     const felt::Size win = felt::Director::getInstance()->getWinSize();
@@ -30,8 +33,10 @@ bool PopupLayer::init(const felt::Color4B& colour) {
     return true;
 }
 
-void PopupLayer::draw(felt::Renderer& renderer, const felt::Transform2D& transform, std::uint8_t displayedOpacity) {
-    ColorLayer::draw(renderer, transform, static_cast<std::uint8_t>(unsigned(displayedOpacity) * veilOpacity_ / 255));
+void PopupLayer::draw(felt::Renderer& renderer, const felt::Transform2D& transform,
+                      std::uint8_t displayedOpacity) {
+    ColorLayer::draw(renderer, transform,
+                     static_cast<std::uint8_t>(unsigned(displayedOpacity) * veilOpacity_ / 255));
 }
 
 void PopupLayer::ignoreTouchEvent() {
@@ -44,9 +49,13 @@ void PopupLayer::ignoreTouchEvent() {
     felt::Director::getInstance()->getEventDispatcher()->addListener(touchListener_.get(), this);
 }
 
-bool PopupLayer::onTouchBegan(felt::Touch*, felt::Event*) { return true; }
+bool PopupLayer::onTouchBegan(felt::Touch*, felt::Event*) {
+    return true;
+}
 
-bool PopupLayer::closePopup() { return true; }
+bool PopupLayer::closePopup() {
+    return true;
+}
 
 void PopupLayer::onButtonClicked(const int&) {}
 

@@ -38,7 +38,8 @@ public:
 
     // The veil's own opacity (the colour's alpha), before the node's opacity applies.
     std::uint8_t getVeilOpacity() const { return veilOpacity_; }
-    void draw(felt::Renderer& renderer, const felt::Transform2D& transform, std::uint8_t displayedOpacity) override;
+    void draw(felt::Renderer& renderer, const felt::Transform2D& transform,
+              std::uint8_t displayedOpacity) override;
 
     // Claims every touch (the listener set up by ignoreTouchEvent).
     bool onTouchBegan(felt::Touch* touch, felt::Event* event) override;

@@ -23,7 +23,8 @@ SaveErrorPopup::~SaveErrorPopup() {
     touchListener_->onTouchBegan = nullptr;
     touchListener_->onTouchEnded = nullptr;
     if (felt::Director* director = felt::Director::peekInstance())
-        if (felt::EventDispatcher* events = director->getEventDispatcher()) events->removeListener(touchListener_.get());
+        if (felt::EventDispatcher* events = director->getEventDispatcher())
+            events->removeListener(touchListener_.get());
 }
 
 bool SaveErrorPopup::init(const felt::Language& language, const bool& outOfMemory) {
@@ -52,7 +53,8 @@ bool SaveErrorPopup::init(const felt::Language& language, const bool& outOfMemor
 
     const bool japanese = language == felt::Language::JAPANESE;
     message_ = felt::Label::createWithTTF(
-        caption(outOfMemory ? Caption::CARD_BACK_SAVE_FAILED_OUT_OF_MEMORY : Caption::CARD_BACK_SAVE_FAILED, japanese),
+        caption(outOfMemory ? Caption::CARD_BACK_SAVE_FAILED_OUT_OF_MEMORY : Caption::CARD_BACK_SAVE_FAILED,
+                japanese),
         kFont, kFontSize);
     if (message_) {
         message_->setTextColor(kTextColour);

@@ -31,6 +31,7 @@ constexpr int kStatisticsZ = 103;
 felt::ui::Layout* makeRow(float height) {
     felt::ui::Layout* row = felt::ui::Layout::create();
     row->setContentSize({kRowWidth, height});
+    row->setTag(0);  // the link rows take their type as tag
     return row;
 }
 
@@ -126,13 +127,14 @@ felt::Label* SettingLayer::createLabel(const std::string& text) {
 }
 
 felt::ui::CheckBox* SettingLayer::createSwitch(const int& type) {
-    felt::ui::CheckBox* box =
-        felt::ui::CheckBox::create("ui/check_box_normal.png", "ui/check_box_normal_press.png", "ui/check_box_active.png",
-                                   "ui/check_box_normal_disable.png", "ui/check_box_active_disable.png");
+    felt::ui::CheckBox* box = felt::ui::CheckBox::create(
+        "ui/check_box_normal.png", "ui/check_box_normal_press.png", "ui/check_box_active.png",
+        "ui/check_box_normal_disable.png", "ui/check_box_active_disable.png");
     if (!box) return nullptr;
     box->setTag(type);
-    box->addEventListener(
-        [this](felt::Ref* sender, felt::ui::CheckBox::EventType event) { onSwitchValueChanged(sender, event); });
+    box->addEventListener([this](felt::Ref* sender, felt::ui::CheckBox::EventType event) {
+        onSwitchValueChanged(sender, event);
+    });
     return box;
 }
 
@@ -146,7 +148,8 @@ void SettingLayer::addHeader(felt::ui::ListView* list, const std::string& text) 
     list->pushBackCustomItem(row);
 }
 
-void SettingLayer::addCheckBox(felt::ui::ListView* list, const int& type, const bool& value, const std::string& text) {
+void SettingLayer::addCheckBox(felt::ui::ListView* list, const int& type, const bool& value,
+                               const std::string& text) {
     felt::ui::Layout* row = makeRow(kControlRowHeight);
     if (felt::Label* label = createLabel(text)) {
         placeLeft(label, kLabelX, 50);
@@ -160,8 +163,8 @@ void SettingLayer::addCheckBox(felt::ui::ListView* list, const int& type, const 
     list->pushBackCustomItem(row);
 }
 
-void SettingLayer::addSlider(felt::ui::ListView* list, const int& type, const float& minimum, const float& maximum,
-                             const float& value, const std::string& text) {
+void SettingLayer::addSlider(felt::ui::ListView* list, const int& type, const float& minimum,
+                             const float& maximum, const float& value, const std::string& text) {
     felt::ui::Layout* row = makeRow(kControlRowHeight);
     if (felt::Label* label = createLabel(text)) {
         placeLeft(label, kLabelX, 50);
@@ -174,8 +177,9 @@ void SettingLayer::addSlider(felt::ui::ListView* list, const int& type, const fl
         slider->setMinimum(minimum);
         slider->setMaximum(maximum);
         slider->setValue(value);
-        slider->addEventListener(
-            [this](felt::Ref* sender, felt::ui::Slider::EventType event) { onSliderValueChanged(sender, event); });
+        slider->addEventListener([this](felt::Ref* sender, felt::ui::Slider::EventType event) {
+            onSliderValueChanged(sender, event);
+        });
         placeRight(slider, 48, 50);
         row->addChild(slider);
     }
@@ -203,22 +207,22 @@ void SettingLayer::addListItem(felt::ui::ListView* list, const int& type, const 
     }
     row->addTouchListener([row](felt::Ref*, felt::ui::TouchEventType event) {
         switch (event) {
-        case felt::ui::TouchEventType::BEGAN:
-            row->setBackGroundColorType(felt::ui::Layout::BackGroundColorType::SOLID);
-            row->setBackGroundColor(kRowHighlight);
-            break;
-        case felt::ui::TouchEventType::MOVED:
-            break;
-        case felt::ui::TouchEventType::ENDED:
-            row->setBackGroundColorType(felt::ui::Layout::BackGroundColorType::NONE);
-            if (row->getTag() == PRIVACY_POLICY)
-                platform::NativeController::privacyPolicy();
-            else if (row->getTag() == LICENSES)
-                platform::NativeController::licences();
-            break;
-        case felt::ui::TouchEventType::CANCELED:
-            row->setBackGroundColorType(felt::ui::Layout::BackGroundColorType::NONE);
-            break;
+            case felt::ui::TouchEventType::BEGAN:
+                row->setBackGroundColorType(felt::ui::Layout::BackGroundColorType::SOLID);
+                row->setBackGroundColor(kRowHighlight);
+                break;
+            case felt::ui::TouchEventType::MOVED:
+                break;
+            case felt::ui::TouchEventType::ENDED:
+                row->setBackGroundColorType(felt::ui::Layout::BackGroundColorType::NONE);
+                if (row->getTag() == PRIVACY_POLICY)
+                    platform::NativeController::privacyPolicy();
+                else if (row->getTag() == LICENSES)
+                    platform::NativeController::licences();
+                break;
+            case felt::ui::TouchEventType::CANCELED:
+                row->setBackGroundColorType(felt::ui::Layout::BackGroundColorType::NONE);
+                break;
         }
     });
     list->pushBackCustomItem(row);
@@ -232,20 +236,20 @@ void SettingLayer::onSwitchValueChanged(felt::Ref* sender, felt::ui::CheckBox::E
     const bool value = type == felt::ui::CheckBox::EventType::SELECTED;
     felt::KeyValueStore& store = felt::KeyValueStore::shared();
     switch (node->getTag()) {
-    case DISP_TIME:
-        dispTime = value;
-        store.setBool("timeKey", value);
-        break;
-    case SOUND:
-        enabledSound = value;
-        store.setBool("soundKey", value);
-        break;
-    case CARD_FLIP:
-        enabledCardFilp = value;
-        store.setBool("flipKey", value);
-        break;
-    default:
-        break;
+        case DISP_TIME:
+            dispTime = value;
+            store.setBool("timeKey", value);
+            break;
+        case SOUND:
+            enabledSound = value;
+            store.setBool("soundKey", value);
+            break;
+        case CARD_FLIP:
+            enabledCardFilp = value;
+            store.setBool("flipKey", value);
+            break;
+        default:
+            break;
     }
 }
 
@@ -255,17 +259,17 @@ void SettingLayer::onSliderValueChanged(felt::Ref* sender, felt::ui::Slider::Eve
     const float value = slider->getValue();
     felt::KeyValueStore& store = felt::KeyValueStore::shared();
     switch (slider->getTag()) {
-    case VOLUME:
-        volume = value;
-        CardSprite::sVolume = value;  // the next card sound plays at the new volume
-        store.setFloat("volumeKey", value);
-        break;
-    case SPEED:
-        moveSpeed = value;
-        store.setFloat("speedKey", value);
-        break;
-    default:
-        break;
+        case VOLUME:
+            volume = value;
+            CardSprite::sVolume = value;  // the next card sound plays at the new volume
+            store.setFloat("volumeKey", value);
+            break;
+        case SPEED:
+            moveSpeed = value;
+            store.setFloat("speedKey", value);
+            break;
+        default:
+            break;
     }
 }
 
@@ -273,23 +277,23 @@ void SettingLayer::onSliderValueChanged(felt::Ref* sender, felt::ui::Slider::Eve
 
 void SettingLayer::onButtonClicked(const int& tag) {
     switch (tag) {
-    case STATISTICS_TAG:
-        // One statistics dialog at a time (its veil covers the bar, so this is only a guard).
-        if (getChildByTag(STATISTICS_LAYER_TAG)) return;
-        if (StatisticsLayer* statistics = StatisticsLayer::create(language))
-            addChild(statistics, kStatisticsZ, STATISTICS_LAYER_TAG);
-        break;
-    case SHARE_TAG:
-        platform::NativeController::shared();
-        break;
-    case CLOSE_TAG:
-        if (callback) {
-            const Callback copy = callback;  // the owner removes this dialog from inside
-            copy(this);
-        }
-        break;
-    default:
-        break;
+        case STATISTICS_TAG:
+            // One statistics dialog at a time (its veil covers the bar, so this is only a guard).
+            if (getChildByTag(STATISTICS_LAYER_TAG)) return;
+            if (StatisticsLayer* statistics = StatisticsLayer::create(language))
+                addChild(statistics, kStatisticsZ, STATISTICS_LAYER_TAG);
+            break;
+        case SHARE_TAG:
+            platform::NativeController::shared();
+            break;
+        case CLOSE_TAG:
+            if (callback) {
+                const Callback copy = callback;  // the owner removes this dialog from inside
+                copy(this);
+            }
+            break;
+        default:
+            break;
     }
 }
 

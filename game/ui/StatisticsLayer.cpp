@@ -70,7 +70,8 @@ bool StatisticsLayer::init() {
     };
     for (const ButtonSpec& spec : {ButtonSpec{RESET_TAG, Caption::RESET, 0.25f * W},
                                    ButtonSpec{CLOSE_TAG, Caption::CLOSE, 0.75f * W}}) {
-        if (felt::ui::Button* button = createButton(spec.tag, caption(spec.text, japanese), kButtonFontSize)) {
+        if (felt::ui::Button* button =
+                createButton(spec.tag, caption(spec.text, japanese), kButtonFontSize)) {
             button->setTitleColor(kButtonTitleColour);
             button->setPosition(spec.x, 80);
             panel_->addChild(button);
@@ -79,8 +80,8 @@ bool StatisticsLayer::init() {
     return true;
 }
 
-void StatisticsLayer::createLabel(felt::ui::Layout* layout, const std::string& text, const int& x, const int& y,
-                                  const int& fontSize) {
+void StatisticsLayer::createLabel(felt::ui::Layout* layout, const std::string& text, const int& x,
+                                  const int& y, const int& fontSize) {
     felt::Label* label = felt::Label::createWithTTF(text, kFont, static_cast<float>(fontSize));
     if (!label || !layout) return;
     label->setTextColor(kTextColour);
@@ -101,9 +102,9 @@ void StatisticsLayer::onButtonClicked(const int& tag) {
         // A second Reset while the question is open replaces nothing: one question at a time.
         if (getChildByTag(QUESTION_TAG)) return;
         // The question is this dialog's child, so this dialog outlives every call of its OK.
-        MsgDlg* question = MsgDlg::create(
-            language, caption(Caption::RESET_STATISTICS, language == felt::Language::JAPANESE),
-            [this] { resetStatistics(); });
+        MsgDlg* question =
+            MsgDlg::create(language, caption(Caption::RESET_STATISTICS, language == felt::Language::JAPANESE),
+                           [this] { resetStatistics(); });
         if (!question) return;
         addChild(question, kQuestionZ, QUESTION_TAG);
     } else if (tag == CLOSE_TAG) {

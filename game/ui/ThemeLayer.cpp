@@ -60,14 +60,14 @@ int positionAt(const std::vector<int>& positions, int index) {
 
 int getHeight(int faceType) {
     switch (faceType) {
-    case 0:
-        return 500;
-    case 1:
-        return 360;
-    case 2:
-        return 220;
-    default:
-        return 80;
+        case 0:
+            return 500;
+        case 1:
+            return 360;
+        case 2:
+            return 220;
+        default:
+            return 80;
     }
 }
 
@@ -100,7 +100,8 @@ ThemeLayer::ItemSprite::~ItemSprite() {
     listener->onTouchEnded = nullptr;
     listener->onTouchCancelled = nullptr;
     if (felt::Director* director = felt::Director::peekInstance())
-        if (felt::EventDispatcher* events = director->getEventDispatcher()) events->removeListener(listener.get());
+        if (felt::EventDispatcher* events = director->getEventDispatcher())
+            events->removeListener(listener.get());
 }
 
 // --- ThemeLayer ------------------------------------------------------------------------------------
@@ -113,9 +114,9 @@ ThemeLayer* ThemeLayer::create(const felt::Language& language, const Callback& c
 }
 
 ThemeLayer::~ThemeLayer() {
-    for (felt::Ref* field : std::initializer_list<felt::Ref*>{cardSelected, selected, particleSelected, colorSprite,
-                                                             cardFaceSelected, scale1, scale2, scale3, touchedItem,
-                                                             colorCardItem, photoCardItem, bgItem})
+    for (felt::Ref* field : std::initializer_list<felt::Ref*>{
+             cardSelected, selected, particleSelected, colorSprite, cardFaceSelected, scale1, scale2, scale3,
+             touchedItem, colorCardItem, photoCardItem, bgItem})
         if (field) field->release();
 }
 
@@ -170,14 +171,16 @@ bool ThemeLayer::init() {
     felt::ui::Layout* faceRow = makeRow(580);
     float lastFaceWidth = 0;
     for (int type = 0; type < 4; ++type) {
-        ItemSprite* face = createImgBtn(FACE_BASE_TAG + type, "card_type" + std::to_string(type + 1) + ".png");
+        ItemSprite* face =
+            createImgBtn(FACE_BASE_TAG + type, "card_type" + std::to_string(type + 1) + ".png");
         if (!face) continue;
         lastFaceWidth = face->getContentSize().width;
         face->setPosition(offset + lastFaceWidth / 2 + 50, static_cast<float>(getHeight(type)));
         faceRow->addChild(face, kItemZ);
     }
     if (felt::Sprite* cursor = felt::Sprite::create("cursor.png")) {
-        cursor->setPosition(offset + lastFaceWidth / 2 + 50, static_cast<float>(getHeight(Settings::getCardFaceType())));
+        cursor->setPosition(offset + lastFaceWidth / 2 + 50,
+                            static_cast<float>(getHeight(Settings::getCardFaceType())));
         faceRow->addChild(cursor, 0);
         setCardFaceSelected(cursor);
     }
@@ -253,11 +256,14 @@ void ThemeLayer::initLayout(felt::ui::ListView* list, const bool& isCard, const 
     }
 
     const int chosen = static_cast<int>(Settings::getBgType(isCard, store));
-    if (felt::Sprite* mark = felt::Sprite::create(isCard ? "selected_card_back.png" : "selected_background_s.png")) {
+    if (felt::Sprite* mark =
+            felt::Sprite::create(isCard ? "selected_card_back.png" : "selected_background_s.png")) {
         mark->setPosition(static_cast<float>(positionAt(positions, chosen)), kItemRowY);
         row->addChild(mark, 0);
-        if (isCard) setCardSelected(mark);
-        else setSelected(mark);
+        if (isCard)
+            setCardSelected(mark);
+        else
+            setSelected(mark);
     }
     list->pushBackCustomItem(row);
 
@@ -305,10 +311,12 @@ void ThemeLayer::addHeader(felt::ui::ListView* list, const std::string& text) {
     list->pushBackCustomItem(row);
 }
 
-void ThemeLayer::addDivider(felt::ui::ListView* list) { list->pushBackCustomItem(makeRow(20)); }
+void ThemeLayer::addDivider(felt::ui::ListView* list) {
+    list->pushBackCustomItem(makeRow(20));
+}
 
-void ThemeLayer::addSlider(felt::ui::Layout* row, const int& type, const std::string& text, const float& value,
-                           const float& y) {
+void ThemeLayer::addSlider(felt::ui::Layout* row, const int& type, const std::string& text,
+                           const float& value, const float& y) {
     if (felt::Label* label = darkLabel(text)) {
         label->setPosition(80, y + 55);
         row->addChild(label);
@@ -320,8 +328,9 @@ void ThemeLayer::addSlider(felt::ui::Layout* row, const int& type, const std::st
     slider->setMinimum(0.7f);
     slider->setMaximum(1.0f);
     slider->setValue(value);
-    slider->addEventListener(
-        [this](felt::Ref* sender, felt::ui::Slider::EventType event) { onSliderValueChanged(sender, event); });
+    slider->addEventListener([this](felt::Ref* sender, felt::ui::Slider::EventType event) {
+        onSliderValueChanged(sender, event);
+    });
     slider->setPosition(slider->getContentSize().width / 2 + 30, y);
     row->addChild(slider);
 }
@@ -335,7 +344,9 @@ ThemeLayer::ItemSprite* ThemeLayer::createImgBtn(const int& tag, const std::stri
     item->listener->onTouchBegan = [this](felt::Touch* touch, felt::Event* event) {
         return onTouchBegan2(touch, event);
     };
-    item->listener->onTouchEnded = [this](felt::Touch* touch, felt::Event* event) { onTouchEnded(touch, event); };
+    item->listener->onTouchEnded = [this](felt::Touch* touch, felt::Event* event) {
+        onTouchEnded(touch, event);
+    };
     item->listener->onTouchCancelled = [this](felt::Touch* touch, felt::Event* event) {
         onTouchCancelled(touch, event);
     };
@@ -405,7 +416,8 @@ void ThemeLayer::onTouchCancelled(felt::Touch*, felt::Event*) {
 void ThemeLayer::glide(felt::Node* mark, float x) {
     if (!mark) return;
     mark->stopAllActions();  // a glide still running would fight the new one
-    mark->runAction(felt::EaseBackOut::create(felt::MoveTo::create(kGlideSeconds, {x, mark->getPositionY()})));
+    mark->runAction(
+        felt::EaseBackOut::create(felt::MoveTo::create(kGlideSeconds, {x, mark->getPositionY()})));
 }
 
 void ThemeLayer::dispParticle(felt::Touch* touch, const int& index) {
@@ -435,7 +447,9 @@ void ThemeLayer::onSliderValueChanged(felt::Ref* sender, felt::ui::Slider::Event
 
 // --- closing and refreshing ------------------------------------------------------------------------
 
-bool ThemeLayer::closePopup() { return false; }
+bool ThemeLayer::closePopup() {
+    return false;
+}
 
 void ThemeLayer::onButtonClicked(const int&) {
     felt::RefPtr<ThemeLayer> self(this);
@@ -475,27 +489,53 @@ void ThemeLayer::changeBgColor(const bool& isCard, const bool& isColor) {
 }
 
 void ThemeLayer::changeCardImg() {
-    if (photoCardItem) refreshImageItem(photoCardItem, Settings::getPhotoBgFilePath(nullptr, true, true), true);
+    if (photoCardItem)
+        refreshImageItem(photoCardItem, Settings::getPhotoBgFilePath(nullptr, true, true), true);
     if (cardSelected)
         cardSelected->setPositionX(static_cast<float>(positionAt(cardPositions, Settings::getBgType(true))));
 }
 
 void ThemeLayer::changeBgImg() {
     if (bgItem) refreshImageItem(bgItem, Settings::getPhotoBgFilePath(nullptr, false, true), false);
-    if (selected) selected->setPositionX(static_cast<float>(positionAt(bgPositions, Settings::getBgType(false))));
+    if (selected)
+        selected->setPositionX(static_cast<float>(positionAt(bgPositions, Settings::getBgType(false))));
 }
 
 // --- accessors -------------------------------------------------------------------------------------
 
-void ThemeLayer::setCardSelected(felt::Sprite* value) { felt::assignRetained(cardSelected, value); }
-void ThemeLayer::setSelected(felt::Sprite* value) { felt::assignRetained(selected, value); }
-void ThemeLayer::setParticleSelected(felt::Sprite* value) { felt::assignRetained(particleSelected, value); }
-void ThemeLayer::setColorSprite(ItemSprite* value) { felt::assignRetained(colorSprite, value); }
-void ThemeLayer::setCardFaceSelected(felt::Sprite* value) { felt::assignRetained(cardFaceSelected, value); }
-void ThemeLayer::setScale1(felt::Sprite* value) { felt::assignRetained(scale1, value); }
-void ThemeLayer::setScale2(felt::Sprite* value) { felt::assignRetained(scale2, value); }
-void ThemeLayer::setScale3(felt::Sprite* value) { felt::assignRetained(scale3, value); }
-void ThemeLayer::setTouchedItem(ItemSprite* value) { felt::assignRetained(touchedItem, value); }
-void ThemeLayer::setColorCardItem(ItemSprite* value) { felt::assignRetained(colorCardItem, value); }
-void ThemeLayer::setPhotoCardItem(ItemSprite* value) { felt::assignRetained(photoCardItem, value); }
-void ThemeLayer::setBgItem(ItemSprite* value) { felt::assignRetained(bgItem, value); }
+void ThemeLayer::setCardSelected(felt::Sprite* value) {
+    felt::assignRetained(cardSelected, value);
+}
+void ThemeLayer::setSelected(felt::Sprite* value) {
+    felt::assignRetained(selected, value);
+}
+void ThemeLayer::setParticleSelected(felt::Sprite* value) {
+    felt::assignRetained(particleSelected, value);
+}
+void ThemeLayer::setColorSprite(ItemSprite* value) {
+    felt::assignRetained(colorSprite, value);
+}
+void ThemeLayer::setCardFaceSelected(felt::Sprite* value) {
+    felt::assignRetained(cardFaceSelected, value);
+}
+void ThemeLayer::setScale1(felt::Sprite* value) {
+    felt::assignRetained(scale1, value);
+}
+void ThemeLayer::setScale2(felt::Sprite* value) {
+    felt::assignRetained(scale2, value);
+}
+void ThemeLayer::setScale3(felt::Sprite* value) {
+    felt::assignRetained(scale3, value);
+}
+void ThemeLayer::setTouchedItem(ItemSprite* value) {
+    felt::assignRetained(touchedItem, value);
+}
+void ThemeLayer::setColorCardItem(ItemSprite* value) {
+    felt::assignRetained(colorCardItem, value);
+}
+void ThemeLayer::setPhotoCardItem(ItemSprite* value) {
+    felt::assignRetained(photoCardItem, value);
+}
+void ThemeLayer::setBgItem(ItemSprite* value) {
+    felt::assignRetained(bgItem, value);
+}

@@ -153,7 +153,7 @@ private:
     ItemSprite* photoCardItem = nullptr;       // retained
     ItemSprite* bgItem = nullptr;              // retained
     float offset = 0;
-    felt::ui::ListView* list_ = nullptr;       // child
+    felt::ui::ListView* list_ = nullptr;  // child
 };
 
 // The card-face cursor's height for a face type: 500, 360, 220 for types 0-2, 80 for any other.

@@ -17,10 +17,12 @@ public:
     void licences() override { calls.push_back("licences"); }
     void privacyPolicy() override { calls.push_back("privacyPolicy"); }
     void dispInterstitialAds() override { calls.push_back("dispInterstitialAds"); }
-    void pickGallery(bool isCard) override { calls.push_back(std::string("pickGallery ") + (isCard ? "card" : "bg")); }
+    void pickGallery(bool isCard) override {
+        calls.push_back(std::string("pickGallery ") + (isCard ? "card" : "bg"));
+    }
     void showColorPicker(bool isCard, felt::Color3B c) override {
-        calls.push_back(std::string("showColorPicker ") + (isCard ? "card " : "bg ") + std::to_string(c.r) + " " +
-                        std::to_string(c.g) + " " + std::to_string(c.b));
+        calls.push_back(std::string("showColorPicker ") + (isCard ? "card " : "bg ") + std::to_string(c.r) +
+                        " " + std::to_string(c.g) + " " + std::to_string(c.b));
     }
     std::vector<std::string> calls;
 };
@@ -47,8 +49,9 @@ TEST_F(NativeControllerTest, RequestsReachTheInstalledHostAndTheLog) {
     RecordingHost host;
     NativeController::setHost(&host);
     askEverything();
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"shared", "licences", "privacyPolicy", "dispInterstitialAds",
-                                                    "pickGallery card", "showColorPicker bg 255 0 128"}));
+    EXPECT_EQ(host.calls,
+              (std::vector<std::string>{"shared", "licences", "privacyPolicy", "dispInterstitialAds",
+                                        "pickGallery card", "showColorPicker bg 255 0 128"}));
     EXPECT_EQ(NativeController::getCallLog(),
               (std::vector<HostCall>{{"shared", {}, true},
                                      {"licences", {}, true},
@@ -67,7 +70,8 @@ TEST_F(NativeControllerTest, WithoutAHostEveryRequestIsANoOp) {
 
 TEST_F(NativeControllerTest, LogKeepsTheMostRecentCalls) {
     NativeController::pickGallery(false);  // the oldest call: dropped first
-    for (std::size_t i = 0; i < NativeController::kMaxLoggedCalls - 1; ++i) NativeController::pickGallery(true);
+    for (std::size_t i = 0; i < NativeController::kMaxLoggedCalls - 1; ++i)
+        NativeController::pickGallery(true);
     NativeController::shared();
     const auto& log = NativeController::getCallLog();
     ASSERT_EQ(log.size(), NativeController::kMaxLoggedCalls);

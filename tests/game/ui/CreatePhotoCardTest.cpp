@@ -30,8 +30,10 @@ struct Result {
 class CreatePhotoCardTest : public DialogFixture {
 protected:
     CreatePhotoCard* open(bool fromColor, felt::Language language = felt::Language::ENGLISH) {
-        CreatePhotoCard* composer = CreatePhotoCard::create(
-            fromColor, language, [this](const bool& saved, const bool& colour) { results.push_back({saved, colour}); });
+        CreatePhotoCard* composer =
+            CreatePhotoCard::create(fromColor, language, [this](const bool& saved, const bool& colour) {
+                results.push_back({saved, colour});
+            });
         if (composer) table->addChild(composer, 102);
         return composer;
     }
@@ -142,8 +144,9 @@ TEST_F(CreatePhotoCardTest, FailedSaveFallsBackToTheFirstPreset) {
         const char* file;
         std::vector<const char*> removed;
     };
-    for (const Case& c : {Case{true, SAVE_COLOR_FILE_NAME, {"c_c_p_key", "c_c_r_key", "c_c_g_key", "c_c_b_key"}},
-                          Case{false, SAVE_PHOTO_FILE_NAME, {"p_card_img_key"}}}) {
+    for (const Case& c :
+         {Case{true, SAVE_COLOR_FILE_NAME, {"c_c_p_key", "c_c_r_key", "c_c_g_key", "c_c_b_key"}},
+          Case{false, SAVE_PHOTO_FILE_NAME, {"p_card_img_key"}}}) {
         SCOPED_TRACE(c.file);
         results.clear();
         felt::KeyValueStore& store = felt::KeyValueStore::shared();

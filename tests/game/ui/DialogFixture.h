@@ -55,7 +55,8 @@ protected:
 
     class Finger {
     public:
-        Finger(DialogFixture& fixture, felt::Vec2 at, int id = 0) : fixture_(fixture), touch_(new felt::Touch(id, at)) {
+        Finger(DialogFixture& fixture, felt::Vec2 at, int id = 0)
+            : fixture_(fixture), touch_(new felt::Touch(id, at)) {
             touch_->release();  // held by the RefPtr alone
             fixture_.events().dispatchTouchBegan(touch_.get());
         }

@@ -31,7 +31,8 @@ TEST_F(MsgDlgTest, ConfirmationLayout) {
         felt::Language language;
         const char* cancel;
     };
-    for (const Case& c : {Case{felt::Language::ENGLISH, "Cancel"}, Case{felt::Language::JAPANESE, "キャンセル"}}) {
+    for (const Case& c :
+         {Case{felt::Language::ENGLISH, "Cancel"}, Case{felt::Language::JAPANESE, "キャンセル"}}) {
         MsgDlg* dialog = MsgDlg::create(c.language, "Reset statistics?", nullptr);
         ASSERT_NE(dialog, nullptr);
         felt::Node* panel = dialog->getPanel();
@@ -59,7 +60,8 @@ TEST_F(MsgDlgTest, ConfirmationLayout) {
 TEST_F(MsgDlgTest, ChoiceButtonsMoveUpWithoutATitle) {
     for (const std::string title : {"No more moves!", ""}) {
         SCOPED_TRACE(title);
-        MsgDlg* dialog = MsgDlg::create(felt::Language::ENGLISH, title, "New Game", nullptr, "Retry", nullptr);
+        MsgDlg* dialog =
+            MsgDlg::create(felt::Language::ENGLISH, title, "New Game", nullptr, "Retry", nullptr);
         ASSERT_NE(dialog, nullptr);
         felt::Node* panel = dialog->getPanel();
         const float w = panel->getContentSize().width;

@@ -16,10 +16,11 @@ TEST_F(SaveErrorPopupTest, MessageByLanguageAndCause) {
         bool outOfMemory;
         const char* text;
     };
-    for (const Case& c : {Case{felt::Language::JAPANESE, false, "画像の保存に失敗しました。"},
-                          Case{felt::Language::JAPANESE, true, "画像の保存に失敗しました。\nOut of memory"},
-                          Case{felt::Language::ENGLISH, false, "Failed to save the card back image."},
-                          Case{felt::Language::FRENCH, true, "Failed to save the card back image.\nOut of memory"}}) {
+    for (const Case& c :
+         {Case{felt::Language::JAPANESE, false, "画像の保存に失敗しました。"},
+          Case{felt::Language::JAPANESE, true, "画像の保存に失敗しました。\nOut of memory"},
+          Case{felt::Language::ENGLISH, false, "Failed to save the card back image."},
+          Case{felt::Language::FRENCH, true, "Failed to save the card back image.\nOut of memory"}}) {
         SaveErrorPopup* notice = SaveErrorPopup::create(c.language, c.outOfMemory);
         ASSERT_NE(notice, nullptr);
         ASSERT_NE(notice->getMessage(), nullptr);

@@ -33,7 +33,8 @@ protected:
         DialogFixture::TearDown();
     }
 
-    SettingLayer* open(felt::Language language = felt::Language::ENGLISH, SettingLayer::Callback callback = nullptr) {
+    SettingLayer* open(felt::Language language = felt::Language::ENGLISH,
+                       SettingLayer::Callback callback = nullptr) {
         SettingLayer* layer = SettingLayer::create(language, std::move(callback));
         EXPECT_NE(layer, nullptr);
         table->addChild(layer, 102, 1);
@@ -51,7 +52,8 @@ protected:
     void dragSlider(felt::ui::Slider* slider, float fraction) {
         const felt::Vec2 thumb = slider->convertToWorldSpace(slider->getThumbPosition());
         const float width = slider->getContentSize().width;
-        const felt::Vec2 to = slider->convertToWorldSpace({width * fraction, slider->getContentSize().height / 2});
+        const felt::Vec2 to =
+            slider->convertToWorldSpace({width * fraction, slider->getContentSize().height / 2});
         Finger(*this, thumb).slideTo(to, 6).release();
     }
 
@@ -88,9 +90,10 @@ TEST_F(SettingLayerTest, SwitchesWriteTheirKeysAtOnce) {
     felt::KeyValueStore& store = felt::KeyValueStore::shared();
     store.setBool("soundKey", true);  // a stored value is shown, not the default
     SettingLayer* layer = open();
-    for (const Case& c : {Case{SettingLayer::DISP_TIME, "timeKey", true, &SettingLayer::getDispTime},
-                          Case{SettingLayer::SOUND, "soundKey", true, &SettingLayer::getEnabledSound},
-                          Case{SettingLayer::CARD_FLIP, "flipKey", true, &SettingLayer::getEnabledCardFilp}}) {
+    for (const Case& c :
+         {Case{SettingLayer::DISP_TIME, "timeKey", true, &SettingLayer::getDispTime},
+          Case{SettingLayer::SOUND, "soundKey", true, &SettingLayer::getEnabledSound},
+          Case{SettingLayer::CARD_FLIP, "flipKey", true, &SettingLayer::getEnabledCardFilp}}) {
         SCOPED_TRACE(c.key);
         felt::ui::CheckBox* box = control<felt::ui::CheckBox>(layer, c.tag);
         ASSERT_EQ(box->isSelected(), c.initial);
@@ -148,7 +151,8 @@ TEST_F(SettingLayerTest, BottomBar) {
         const char* statistics;
         float statisticsFontSize;
     };
-    for (const Case& c : {Case{felt::Language::ENGLISH, "Statistics", 36}, Case{felt::Language::JAPANESE, "統計", 38}}) {
+    for (const Case& c :
+         {Case{felt::Language::ENGLISH, "Statistics", 36}, Case{felt::Language::JAPANESE, "統計", 38}}) {
         std::vector<SettingLayer*> closed;
         SettingLayer* layer = open(c.language, [&](SettingLayer* sender) { closed.push_back(sender); });
         auto* statistics = findTagged<felt::ui::Button>(layer, SettingLayer::STATISTICS_TAG);
@@ -180,7 +184,8 @@ TEST_F(SettingLayerTest, BackKeyClosesTheInnermostDialogFirst) {
     EXPECT_FALSE(layer->closePopup()) << "nothing open on top: the owner closes the dialog";
 
     tapNode(findTagged<felt::ui::Button>(layer, SettingLayer::STATISTICS_TAG));
-    auto* statistics = dynamic_cast<StatisticsLayer*>(layer->getChildByTag(SettingLayer::STATISTICS_LAYER_TAG));
+    auto* statistics =
+        dynamic_cast<StatisticsLayer*>(layer->getChildByTag(SettingLayer::STATISTICS_LAYER_TAG));
     ASSERT_NE(statistics, nullptr);
     EXPECT_EQ(statistics->getLocalZOrder(), 103);
     tapNode(findTagged<felt::ui::Button>(statistics->getPanel(), StatisticsLayer::RESET_TAG));

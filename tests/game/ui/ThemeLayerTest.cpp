@@ -130,7 +130,8 @@ TEST_F(ThemeLayerTest, EffectPreviewShowsUnderTheFinger) {
     ThemeLayer* layer = open();
     auto particles = [&] {
         int count = 0;
-        for (felt::Node* child : layer->getChildren()) count += dynamic_cast<felt::ParticleSystem*>(child) != nullptr;
+        for (felt::Node* child : layer->getChildren())
+            count += dynamic_cast<felt::ParticleSystem*>(child) != nullptr;
         return count;
     };
     Item* none = item(layer, ThemeLayer::PARTICLE_BASE_TAG);
