@@ -143,9 +143,11 @@ TEST_F(ThemeLayerTest, EffectPreviewShowsUnderTheFinger) {
     const felt::Vec2 finger = centreOf(third);
     tapNode(third);
     ASSERT_EQ(particles(), 1);
-    for (felt::Node* child : layer->getChildren())
-        if (dynamic_cast<felt::ParticleSystem*>(child))
+    for (felt::Node* child : layer->getChildren()) {
+        if (dynamic_cast<felt::ParticleSystem*>(child)) {
             EXPECT_EQ(child->getPosition(), felt::Vec2(405, finger.y - 30));
+        }
+    }
 }
 
 TEST_F(ThemeLayerTest, PlaceholdersIgnoreTapsUntilTheirImageExists) {
