@@ -19,6 +19,7 @@
 #include "felt/backend/View.h"
 #include "felt/core/Application.h"
 #include "felt/core/Director.h"
+#include "felt/core/Scheduler.h"
 #include "felt/io/KeyValueStore.h"
 #include "felt/scene/Scene.h"
 #include "felt/ui/Widget.h"
@@ -34,6 +35,8 @@ using nlohmann::json;
 namespace {
 
 enum Phase { BEGAN, MOVED, ENDED, CANCELLED };
+
+const char* const kKeepAliveKey = "automation.keep-frames-coming";
 
 felt::View* view() {
     Director* director = Director::peekInstance();
@@ -129,8 +132,10 @@ bool ScriptRunner::beforeFrame(std::uint64_t frame) {
     frame_ = frame;
     ranFrame_ = true;
     Director* director = Director::getInstance();
-    // A window draws only when something changed: keep the frames coming while the script runs.
-    if (!options_.headless) director->requestRedraw();
+    // A window's loop runs frames only while something is pending: a per-frame timer keeps the frames
+    // coming while the script runs (the director drops it when it goes).
+    if (!options_.headless && !director->getScheduler()->isScheduled(kKeepAliveKey, nullptr))
+        director->getScheduler()->schedule([](float) {}, nullptr, 0, -1, 0, kKeepAliveKey);
     if (options_.recorder) options_.recorder->beginFrame(frame);
     const bool run = advance();
     if (run && options_.recorder) options_.recorder->frameWillRun();

@@ -226,6 +226,38 @@ TEST_F(Scenario, ExitStatusAndMessageNameTheFileAndLine) {
     }
 }
 
+TEST_F(Scenario, HostRequestsAreLoggedAndAnswersReachTheRunningGame) {
+    // The fifth new game waits for the advertisement; the script is the host that closes it.
+    const std::string script =
+        "set newGamesKey int 4\n"
+        "idle\n"
+        "tap-node new\n"
+        "frames 2\n"
+        "tap-node dialog-button 2\n"
+        "frames 2\n"
+        "expect /host-log/0 == {\"name\": \"dispInterstitialAds\", \"args\": [], \"delivered\": false}\n"
+        "expect /game/dealOrder/0 == \"c01\"\n"
+        "expect /counters/newGamesKey == 4\n"
+        "host adsDismiss\n"
+        "expect /game/dealOrder/0 == \"c01\"\n"  // queued: not carried out before the next frame
+        "frames 1\n"
+        "idle\n"
+        "expect /game/moveStatus == \"MOVE\"\n"
+        "expect /game/history/count == 0\n"
+        "dump d.json\n";
+    const Outcome o = run({"--deal", file("deal.txt", manualBlock("deal")).string(), "--script",
+                           file("s.txt", script).string()});
+    ASSERT_EQ(o.status, 0) << o.err;
+    // A shuffle replaced the fixed deal, the pack in order.
+    json pack = json::array();
+    for (const char suit : {'c', 'd', 'h', 's'})
+        for (int number = 1; number <= 13; ++number)
+            pack.push_back(std::string(1, suit) + (number < 10 ? "0" : "") + std::to_string(number));
+    const json deal = dump("d.json")["game"]["dealOrder"];
+    EXPECT_EQ(deal.size(), 52u);
+    EXPECT_NE(deal, pack);
+}
+
 TEST_F(Scenario, ABadDealIsRefusedBeforeAnythingRuns) {
     const Outcome o = run({"--deal", file("deal.txt", "c01 c02\nc03 c03\n").string(), "--script",
                            file("s.txt", "dump d.json\n").string()});
