@@ -129,7 +129,9 @@ void Renderer::drawQuadVertices(Texture* texture, const Vertex corners[4], Blend
             corners = clipped;
         }
     }
-    if (texture != batchTexture_ || blend != batchBlend_) {
+    // A texture whose pixels changed after the batch fetched it (a label rasterising new glyphs into
+    // a shared glyph page) is uploaded again, after the quads batched so far are drawn.
+    if (texture != batchTexture_ || blend != batchBlend_ || (texture && texture->needsUpload())) {
         flush();
         batchTexture_ = texture;
         batchBlend_ = blend;

@@ -46,6 +46,8 @@ public:
     // The device's handle for this texture, uploading first when needed; null when the device
     // cannot make it.
     RenderDevice::TextureHandle handleFor(RenderDevice& device);
+    // The pixels changed since the last upload (a glyph page that grew during this frame's draw).
+    bool needsUpload() const { return changed_; }
 
 private:
     void dropHandle();

@@ -103,3 +103,30 @@ TEST_F(LabelTest, GlyphsAreDrawnInTheTextColour) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ink pixels (not the black clear colour) in a band of the frame.
+int inkIn(const Image& image, int top, int bottom) {
+    int ink = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < image.width; ++x) ink += image.pixelAt(x, y).r > 128 ? 1 : 0;
+    return ink;
+}
+
+TEST_F(LabelTest, GlyphsFirstRasterisedByALaterLabelInTheSameFrameAreDrawn) {
+    // Two labels of one font share a glyph page: the second one rasterises new glyphs after the first
+    // one's quads were batched with that page.
+    Label* first = Label::createWithSystemFont("e", 40);
+    Label* second = Label::createWithSystemFont("Wqzkj", 40);
+    first->setPosition(320, 900);
+    second->setPosition(320, 100);
+    scene_->addChild(first);
+    scene_->addChild(second);
+    const Image once = view_->capture();
+    const Image again = view_->capture();
+    EXPECT_GT(inkIn(once, 820, 900), 100) << "the second label is missing its new glyphs";
+    EXPECT_EQ(inkIn(once, 820, 900), inkIn(again, 820, 900));
+}
+
+}  // namespace
