@@ -20,7 +20,7 @@ enum class CommandKind {
     DRAG,         // drag X1 Y1 X2 Y2 [FRAMES]
     TAP_CARD,     // tap-card CARD
     DRAG_CARD,    // drag-card CARD ONTO [FRAMES]
-    TAP_NODE,     // tap-node NAME | tap-node dialog-button TAG
+    TAP_NODE,     // tap-node NAME | tap-node dialog-button TAG [TYPE]
     KEY,          // key NAME (press and release)
     KEY_DOWN,     // key-down NAME
     KEY_UP,       // key-up NAME
@@ -56,7 +56,8 @@ struct ScriptCommand {
     std::string name;
     // HOST: the answer's arguments (booleans 0/1, colour channels as given).
     std::vector<int> ints;
-    // SET: the value as text; EXPECT: the expected value as JSON text.
+    // SET: the value as text; EXPECT: the expected value as JSON text; TAP_NODE: the control type of
+    // a dialog-button (empty: any).
     std::string value;
     SetType setType = SetType::STRING;
     ExpectOp op = ExpectOp::EQ;

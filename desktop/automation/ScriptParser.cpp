@@ -1,5 +1,6 @@
 #include "desktop/automation/ScriptParser.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -135,7 +136,7 @@ private:
             {"drag", {CommandKind::DRAG, "drag X1 Y1 X2 Y2 [FRAMES]", &CommandBuilder::drag}},
             {"tap-card", {CommandKind::TAP_CARD, "tap-card CARD", &CommandBuilder::tapCard}},
             {"drag-card", {CommandKind::DRAG_CARD, "drag-card CARD ONTO [FRAMES]", &CommandBuilder::dragCard}},
-            {"tap-node", {CommandKind::TAP_NODE, "tap-node NAME | tap-node dialog-button TAG", &CommandBuilder::tapNode}},
+            {"tap-node", {CommandKind::TAP_NODE, "tap-node NAME | tap-node dialog-button TAG [TYPE]", &CommandBuilder::tapNode}},
             {"key", {CommandKind::KEY, "key NAME", &CommandBuilder::key}},
             {"key-down", {CommandKind::KEY_DOWN, "key-down NAME", &CommandBuilder::key}},
             {"key-up", {CommandKind::KEY_UP, "key-up NAME", &CommandBuilder::key}},
@@ -249,10 +250,16 @@ private:
         if (args() == 0) return arity(1, 1);
         cmd_.name = arg(0);
         if (cmd_.name == "dialog-button") {
-            if (auto e = arity(2, 2); !e.empty()) return e;
+            if (auto e = arity(2, 3); !e.empty()) return e;
             const std::optional<int> tag = toInt(arg(1));
             if (!tag) return "not a tag: '" + arg(1) + "' (a whole number)";
             cmd_.count = *tag;
+            if (args() == 3) {
+                cmd_.value = arg(2);
+                static const char* const types[] = {"button", "checkbox", "slider", "item", "row"};
+                if (std::find(std::begin(types), std::end(types), cmd_.value) == std::end(types))
+                    return "unknown control type '" + cmd_.value + "' (button, checkbox, slider, item, row)";
+            }
             return {};
         }
         if (auto e = arity(1, 1); !e.empty()) return e;

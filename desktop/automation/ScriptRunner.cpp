@@ -339,8 +339,11 @@ void ScriptRunner::tapControl(const ScriptCommand& command) {
     if (command.name == "dialog-button") {
         what = "dialog-button " + std::to_string(command.count);
         if (TableTargets::dialogs(game).empty()) return fail(command, "tap-node: no dialog is open");
-        node = TableTargets::dialogControl(game, command.count);
-        if (!node) return fail(command, "tap-node: the open dialog has no control with tag " + std::to_string(command.count));
+        node = TableTargets::dialogControl(game, command.count, command.value);
+        if (!node)
+            return fail(command, "tap-node: the open dialog has no " +
+                                     (command.value.empty() ? std::string("control") : command.value) + " with tag " +
+                                     std::to_string(command.count));
     } else {
         node = TableTargets::control(game, command.name);
         if (!node) return fail(command, "tap-node: the game has no " + command.name + " control");

@@ -86,20 +86,21 @@ void collectLabels(const felt::Node* node, json& texts) {
 json dialogControl(felt::Node* node) {
     json out = controlState(node);
     out["tag"] = node->getTag();
+    out["type"] = TableTargets::controlType(node);
     if (auto* button = dynamic_cast<felt::ui::Button*>(node)) {
-        out["type"] = "button";
         out["title"] = button->getTitleText();
     } else if (auto* box = dynamic_cast<felt::ui::CheckBox*>(node)) {
-        out["type"] = "checkbox";
         out["selected"] = box->isSelected();
     } else if (auto* slider = dynamic_cast<felt::ui::Slider*>(node)) {
-        out["type"] = "slider";
         out["value"] = StateDump::number(slider->getValue());
         out["minimum"] = StateDump::number(slider->getMinimum());
         out["maximum"] = StateDump::number(slider->getMaximum());
     } else if (auto* item = dynamic_cast<ThemeLayer::ItemSprite*>(node)) {
-        out["type"] = "item";
         out["selectable"] = item->selectable;
+    } else {
+        json texts = json::array();
+        collectLabels(node, texts);
+        out["texts"] = std::move(texts);
     }
     // A control that a touch at its centre reaches (not scrolled out of its list).
     if (auto* widget = dynamic_cast<felt::ui::Widget*>(node))

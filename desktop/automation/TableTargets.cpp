@@ -9,6 +9,7 @@
 #include "felt/scene/Scene.h"
 #include "felt/ui/Button.h"
 #include "felt/ui/CheckBox.h"
+#include "felt/ui/ListView.h"
 #include "felt/ui/Slider.h"
 #include "scene/MainScene.h"
 #include "stock/Deck.h"
@@ -147,15 +148,10 @@ void collectDialogs(Node* node, std::vector<Node*>& out) {
     }
 }
 
-bool isControl(const Node* node) {
-    return dynamic_cast<const felt::ui::Button*>(node) || dynamic_cast<const felt::ui::CheckBox*>(node) ||
-           dynamic_cast<const felt::ui::Slider*>(node) || dynamic_cast<const ThemeLayer::ItemSprite*>(node);
-}
-
 void collectControls(Node* node, std::vector<Node*>& out) {
     for (Node* child : node->getChildren()) {
         if (!TableTargets::dialogKind(child).empty()) continue;  // a dialog of its own
-        if (isControl(child)) out.push_back(child);
+        if (!TableTargets::controlType(child).empty()) out.push_back(child);
         collectControls(child, out);
     }
 }
@@ -174,19 +170,31 @@ std::vector<Node*> TableTargets::dialogControls(Node* dialog) {
     return out;
 }
 
-Node* TableTargets::dialogControl(MainScene* game, int tag) {
+std::string TableTargets::controlType(const Node* node) {
+    if (dynamic_cast<const felt::ui::Button*>(node)) return "button";
+    if (dynamic_cast<const felt::ui::CheckBox*>(node)) return "checkbox";
+    if (dynamic_cast<const felt::ui::Slider*>(node)) return "slider";
+    if (dynamic_cast<const ThemeLayer::ItemSprite*>(node)) return "item";
+    // A scrolling list is the container of the controls, not one of them.
+    if (auto* widget = dynamic_cast<const felt::ui::Widget*>(node);
+        widget && widget->isTouchEnabled() && !dynamic_cast<const felt::ui::ListView*>(node))
+        return "row";
+    return {};
+}
+
+Node* TableTargets::dialogControl(MainScene* game, int tag, std::string_view type) {
     const std::vector<Node*> open = dialogs(game);
     if (open.empty()) return nullptr;
     // Dialogs are collected in drawing order (children sorted by z-order, a dialog before the ones
     // opened inside it): the last one is on top.
-    Node* top = open.back();
-    Node* fallback = nullptr;
-    for (Node* node : dialogControls(top)) {
-        if (node->getTag() != tag) continue;
-        if (dynamic_cast<felt::ui::Button*>(node)) return node;
-        if (!fallback) fallback = node;
+    const std::vector<Node*> controls = dialogControls(open.back());
+    static const char* const order[] = {"button", "checkbox", "slider", "item", "row"};
+    for (const char* kind : order) {
+        if (!type.empty() && type != kind) continue;
+        for (Node* node : controls)
+            if (node->getTag() == tag && controlType(node) == kind) return node;
     }
-    return fallback;
+    return nullptr;
 }
 
 }  // namespace automation

@@ -38,9 +38,13 @@ public:
     static std::vector<felt::Node*> dialogs(MainScene* game);
     // The controls of one dialog, in drawing order, without those of dialogs opened inside it.
     static std::vector<felt::Node*> dialogControls(felt::Node* dialog);
-    // The control with `tag` in the topmost dialog: a button first, else a check box, slider or
-    // theme item. Null when there is no dialog or no such control.
-    static felt::Node* dialogControl(MainScene* game, int tag);
+    // The control with `tag` in the topmost dialog, of `type` when one is given, else the first by
+    // type in the order button, checkbox, slider, item, row. Null when there is no dialog or no such
+    // control.
+    static felt::Node* dialogControl(MainScene* game, int tag, std::string_view type = {});
+    // "button", "checkbox", "slider", "item" (a theme choice), "row" (another widget that takes
+    // touches, such as a link row), or empty when `node` is not a control.
+    static std::string controlType(const felt::Node* node);
     // "settings", "themes", "statistics", "message", "photo-card", "save-error", "popup", or empty
     // when `node` is not a dialog.
     static std::string dialogKind(const felt::Node* node);

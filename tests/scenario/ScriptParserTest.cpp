@@ -41,6 +41,7 @@ TEST(ScriptParser, RefusesBadLinesWithFileLineAndReason) {
         {"tap-node menu", 1, "tap-node: unknown control 'menu'"},
         {"tap-node dialog-button", 1, "tap-node: missing argument"},
         {"tap-node dialog-button ok", 1, "tap-node: not a tag: 'ok'"},
+        {"tap-node dialog-button 1 link", 1, "tap-node: unknown control type 'link'"},
         {"key flux", 1, "key: unknown key 'flux'"},
         {"background now", 1, "background: too many arguments"},
         {"host vibrate", 1, "host: unknown host answer 'vibrate'"},
