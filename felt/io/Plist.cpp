@@ -50,15 +50,20 @@ std::size_t utf8SequenceLength(std::string_view s, std::size_t i, char32_t& cp) 
     return len;
 }
 
+// UTF-8 holding only characters that XML 1.0 can hold, which are the only ones the writer writes: a
+// control character (other than tab, line feed, carriage return), U+FFFE or U+FFFF cannot come from
+// it, and reading one would make two keys the writer keeps apart collide after the next write.
 bool isValidUtf8(std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
-        if (static_cast<unsigned char>(s[i]) < 0x80) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
             ++i;
             continue;
         }
         char32_t cp;
         const std::size_t n = utf8SequenceLength(s, i, cp);
-        if (n == 0) return false;
+        if (n == 0 || cp == 0xFFFE || cp == 0xFFFF) return false;
         i += n;
     }
     return true;

@@ -11,7 +11,8 @@
 //   (the key is absent), and in an array it becomes a NONE placeholder so that the later elements keep
 //   their positions. Unreadable are: unknown elements (<date>, <data>, ...), malformed numbers, integers
 //   outside the 32-bit range (dropped, not clamped: a clamped value would look valid), strings or keys
-//   that are not UTF-8, and containers nested deeper than kMaxDepth.
+//   that are not UTF-8 or hold characters XML cannot (control characters, U+FFFE, U+FFFF), and
+//   containers nested deeper than kMaxDepth.
 // Writing: keys in byte order (so equal maps give equal files), reals in the shortest form that reads
 // back to the same value, strings as UTF-8 (invalid bytes and control characters that XML cannot hold
 // become U+FFFD). NONE values are not written (a property list has no null); containers deeper than

@@ -129,6 +129,10 @@ TEST(Plist, DamagedOrForeignInputReadsAsEmptyOrTheReadablePart) {
              "<key>surrogate</key><string>\xED\xA0\x80</string><key>overlong</key><string>\xC0\xAF</string>"
              "<key>ok</key><string>caf\xC3\xA9</string>"),
          {{"ok", "caf\xC3\xA9"}}},
+        {"characters XML cannot hold are dropped like bad UTF-8",
+         doc("<key>x\x01</key><integer>1</integer><key>y</key><string>a&#2;b</string>"
+             "<key>z</key><string>\xEF\xBF\xBE</string><key>ok</key><string>tab\tline\nend</string>"),
+         {{"ok", "tab\tline\nend"}}},
         {"declared Latin-1 is converted",
          "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><plist><dict><key>s</key><string>caf\xE9</string>"
          "</dict></plist>",
