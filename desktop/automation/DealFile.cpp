@@ -84,6 +84,9 @@ DealFile::Result DealFile::parse(std::string_view text) {
     }
     if (result.cards.size() != kCards)
         return fail(0, "the deal names " + std::to_string(result.cards.size()) + " cards, not 52");
+    // As a shuffled deal records them: the game keeps these statuses (the clear display's falling
+    // cards, the saved game's deal).
+    for (std::size_t k = 0; k < kCards; ++k) result.cards[k].status = k < 28 ? Card::OPENED : Card::NOT_OPENED;
     return result;
 }
 

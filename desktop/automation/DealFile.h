@@ -25,8 +25,9 @@ public:
         int errorLine = 0;        // line of the first bad entry, 0 when the error is not on a line
     };
 
-    // Reads the 52 names of `text`. Refused: a name that is not a card, a card named twice, fewer or
-    // more than 52 names.
+    // Reads the 52 names of `text`; the cards carry the statuses of a shuffled deal (the pyramid's
+    // OPENED, the stock's NOT_OPENED). Refused: a name that is not a card, a card named twice, fewer
+    // or more than 52 names.
     static Result parse(std::string_view text);
     // parse() of the file; `error` then reads "FILE:LINE: reason" (or "FILE: reason").
     static Result read(const std::string& path);

@@ -48,7 +48,11 @@ TEST(DealFile, ReadsTheFormattedDealBack) {
     const DealFile::Result read = DealFile::parse(text);
     ASSERT_EQ(read.error, "");
     ASSERT_EQ(read.cards.size(), 52u);
-    for (std::size_t i = 0; i < 52; ++i) EXPECT_TRUE(read.cards[i].isSame(deal[i])) << i;
+    for (std::size_t i = 0; i < 52; ++i) {
+        EXPECT_TRUE(read.cards[i].isSame(deal[i])) << i;
+        // As a shuffle deals them: the pyramid face up, the stock face down.
+        EXPECT_EQ(read.cards[i].status, i < 28 ? Card::OPENED : Card::NOT_OPENED) << i;
+    }
 
     // Comments (even naming cards), CRLF line ends and runs of blanks are not entries.
     const DealFile::Result loose = DealFile::parse("# c01 c02\r\n" + names(deal) + "  # s13\r\n");

@@ -258,6 +258,61 @@ TEST_F(Scenario, HostRequestsAreLoggedAndAnswersReachTheRunningGame) {
     EXPECT_NE(deal, pack);
 }
 
+TEST_F(Scenario, AWonGameShowsTheClearDisplayAndKeepsItsBestTime) {
+    // Every row of this pyramid empties by Kings and pairs of its own cards, bottom row first.
+    const std::string deal =
+        "s13\n"
+        "d06 d07\n"
+        "h13 d05 d08\n"
+        "d03 d10 d04 d09\n"
+        "d13 d01 d12 d02 d11\n"
+        "c04 c09 c05 c08 c06 c07\n"
+        "c13 c01 c12 c02 c11 c03 c10\n"
+        "h01 h02 h03 h04 h05 h06 h07 h08 h09 h10 h11 h12\n"
+        "s01 s02 s03 s04 s05 s06 s07 s08 s09 s10 s11 s12\n";
+    std::string script = "idle\n";
+    for (const char* card : {"c13", "c01", "c02", "c03", "c04", "c05", "c06", "d13", "d01", "d02", "d03", "d04", "h13",
+                             "d05", "d06", "s13"})
+        script += std::string("tap-card ") + card + "\nidle\n";
+    script +=
+        "frames 120\n"
+        "dump won.json\n"
+        "background\n"
+        "expect /savedGame == false\n"  // a won game is not saved
+        "restart\n"
+        "idle\n"
+        "expect /game/moveStatus == \"MOVE\"\n"
+        "expect /bestTimes/times/0 > 0\n"
+        "expect /counters/clearCntKey == 1\n";
+    const Outcome o = run({"--deal", file("deal.txt", deal).string(), "--script", file("s.txt", script).string()});
+    ASSERT_EQ(o.status, 0) << o.err;
+
+    const json won = dump("won.json");
+    const json& game = won["game"];
+    EXPECT_EQ(game["moveStatus"], "CLEAR");
+    EXPECT_EQ(game["clear"]["shown"], true);
+    EXPECT_EQ(game["rankIndex"], 0);
+    EXPECT_EQ(game["history"]["count"], 16);
+    EXPECT_EQ(game["buttons"]["undo"]["enabled"], false);
+    EXPECT_EQ(game["buttons"]["hint"]["enabled"], false);
+    EXPECT_EQ(game["stockCounter"]["shown"], false);
+    ASSERT_EQ(won["bestTimes"]["times"].size(), 1u);
+    const std::string best = game["clock"]["text"];
+    // The time line and the five best-time lines; this game's time is the red first one.
+    ASSERT_EQ(game["clear"]["lines"].size(), 6u);
+    EXPECT_EQ(game["clear"]["lines"][0]["text"], "Time " + best);
+    EXPECT_EQ(game["clear"]["lines"][1], (json{{"text", "1st  " + best}, {"red", true}}));
+    EXPECT_EQ(game["clear"]["lines"][2], (json{{"text", "2nd  --:--"}, {"red", false}}));
+    EXPECT_EQ(won["bestTimes"]["lines"][0], "1st  " + best);
+    // The 28 cards of the deal fall face up.
+    int falling = 0;
+    for (const json& card : game["cards"]) {
+        EXPECT_EQ(card["status"], "OPENED") << card.dump();
+        falling += card["where"] == "other";
+    }
+    EXPECT_EQ(falling, 28);
+}
+
 TEST_F(Scenario, ABadDealIsRefusedBeforeAnythingRuns) {
     const Outcome o = run({"--deal", file("deal.txt", "c01 c02\nc03 c03\n").string(), "--script",
                            file("s.txt", "dump d.json\n").string()});
