@@ -65,6 +65,14 @@ void fadeIn(felt::Node* node, float seconds) {
     node->runAction(felt::FadeIn::create(seconds));
 }
 
+// A new sprite for a card that an undo puts back on the table or the waste, where cards lie face
+// up. The record may hold a card caught in the middle of its turn-over (a draw's flip still ends
+// while the next touch is already taken), which must not stay half turned for good.
+CardSprite* restoredCard(Card card) {
+    card.status = Card::OPENED;
+    return CardSprite::create(card);
+}
+
 // A whole number drawn uniformly from [low, high]: the horizontal kick of a falling card.
 int randomKick(int low, int high) {
     static std::mt19937 engine{std::random_device{}()};
@@ -729,7 +737,7 @@ void MainScene::undo(const Command& command) {
             return;
         }
         moveAnimating = true;
-        CardSprite* sprite = CardSprite::create(command.getFromCard());
+        CardSprite* sprite = restoredCard(command.getFromCard());
         deck->undo(moveSpeed, sprite, true);
         restored.push_back(sprite);
     } else if (fromX == Command::DECK_CARD2_POS) {
@@ -737,26 +745,26 @@ void MainScene::undo(const Command& command) {
             undoRemovedDeckCards(command, kFade);
             return;
         }
-        CardSprite* sprite = CardSprite::create(command.getFromCard());
+        CardSprite* sprite = restoredCard(command.getFromCard());
         deck->undo(moveSpeed, sprite, false);
         restored.push_back(sprite);
     } else {
-        CardSprite* sprite = CardSprite::create(command.getFromCard());
+        CardSprite* sprite = restoredCard(command.getFromCard());
         pyramid->undo(sprite, fromX, fromY);
         restored.push_back(sprite);
     }
 
     if (toX == Command::DECK_CARD_POS) {
         moveAnimating = true;
-        CardSprite* sprite = CardSprite::create(command.getToCard());
+        CardSprite* sprite = restoredCard(command.getToCard());
         deck->undo(moveSpeed, sprite, true);
         restored.push_back(sprite);
     } else if (toX == Command::DECK_CARD2_POS) {
-        CardSprite* sprite = CardSprite::create(command.getToCard());
+        CardSprite* sprite = restoredCard(command.getToCard());
         deck->undo(moveSpeed, sprite, false);
         restored.push_back(sprite);
     } else if (toX != Command::NO_CARD_POS) {
-        CardSprite* sprite = CardSprite::create(command.getToCard());
+        CardSprite* sprite = restoredCard(command.getToCard());
         pyramid->undo(sprite, toX, toY);
         restored.push_back(sprite);
     }
@@ -775,8 +783,8 @@ void MainScene::undoDeck(const Command& command) {
 
 void MainScene::undoRemovedDeckCards(const Command& command, const float& fade) {
     const bool fromIsTop = command.getFromX() == Command::DECK_CARD_POS;
-    CardSprite* top = CardSprite::create(fromIsTop ? command.getFromCard() : command.getToCard());
-    CardSprite* second = CardSprite::create(fromIsTop ? command.getToCard() : command.getFromCard());
+    CardSprite* top = restoredCard(fromIsTop ? command.getFromCard() : command.getToCard());
+    CardSprite* second = restoredCard(fromIsTop ? command.getToCard() : command.getFromCard());
     moveAnimating = true;
     deck->undo(moveSpeed, top, second);
     fadeIn(top, fade);
