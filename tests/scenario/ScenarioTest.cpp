@@ -304,13 +304,11 @@ TEST_F(Scenario, AWonGameShowsTheClearDisplayAndKeepsItsBestTime) {
     EXPECT_EQ(game["clear"]["lines"][1], (json{{"text", "1st  " + best}, {"red", true}}));
     EXPECT_EQ(game["clear"]["lines"][2], (json{{"text", "2nd  --:--"}, {"red", false}}));
     EXPECT_EQ(won["bestTimes"]["lines"][0], "1st  " + best);
-    // The 28 cards of the deal fall face up.
-    int falling = 0;
-    for (const json& card : game["cards"]) {
-        EXPECT_EQ(card["status"], "OPENED") << card.dump();
-        falling += card["where"] == "other";
-    }
-    EXPECT_EQ(falling, 28);
+    // The 28 pyramid cards of the deal fall, face up.
+    int fallingFaceUp = 0;
+    for (const json& card : game["cards"]) fallingFaceUp += card["where"] == "other" && card["status"] == "OPENED";
+    EXPECT_EQ(fallingFaceUp, 28);
+    EXPECT_EQ(game["cards"].size(), 28u);
 }
 
 TEST_F(Scenario, ABadDealIsRefusedBeforeAnythingRuns) {
