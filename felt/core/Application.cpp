@@ -165,7 +165,8 @@ int Application::runWindowed(const RunOptions& options) {
         last = now;
         if (options.beforeFrame && !options.beforeFrame(frame)) break;
         // A long stall (a dragged window, a debugger) counts as one slow frame, not a jump.
-        director->drawFrame(static_cast<float>(std::min(dt, 0.25)));
+        const double step = options.fixedStep ? interval : std::min(dt, 0.25);
+        director->drawFrame(static_cast<float>(step));
         ++frame;
     }
     if (!options.screenshot.empty() && !saveSceneScreenshot(options.screenshot)) {

@@ -40,6 +40,9 @@ struct RunOptions {
     bool headless = false;   // no display: off-screen software drawing, manual 1/60 s clock
     int frames = -1;         // stop after this many frames (-1: until the director ends)
     std::string screenshot;  // write a PNG of the last frame here (640 x 960)
+    // Window: every frame advances the game by exactly the frame interval, as the headless clock
+    // does, instead of by the time that passed (recordings and scripts then replay frame for frame).
+    bool fixedStep = false;
     // Called before every frame with the number of the frame; answering false ends the loop (the
     // automation driver steps through this).
     std::function<bool(std::uint64_t frame)> beforeFrame;
