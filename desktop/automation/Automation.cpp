@@ -51,7 +51,7 @@ int runScript(const ScriptOptions& options) {
     // Host requests are only logged (the dump's host-log); the script gives the answers. The same
     // script then behaves the same in a window and headless.
     platform::Host* host = platform::NativeController::getHost();
-    platform::NativeController::setHost(nullptr);
+    if (!options.keepHost) platform::NativeController::setHost(nullptr);
     platform::NativeController::clearCallLog();
     int code = ScriptRunner(std::move(script.commands), std::move(run)).run();
     platform::NativeController::setHost(host);
@@ -87,7 +87,11 @@ void PlayHooks::apply(GameApp& app, felt::RunOptions& options) {
         giveWayToDeal();
         app.setFirstDeal(*deal_);
     }
-    if (recorder_) options.beforeFrame = recorder_->frameHook(std::move(options.beforeFrame));
+    if (recorder_) {
+        options.beforeFrame = recorder_->frameHook(std::move(options.beforeFrame));
+        // Frames of exactly 1/60 s, as the replay will run them.
+        options.fixedStep = true;
+    }
 }
 
 bool PlayHooks::finish() { return !recorder_ || recorder_->finish(); }

@@ -23,6 +23,7 @@ struct ScriptOptions {
     std::string deal;       // deal file of the first game; empty: a shuffle (or the script's deal)
     std::string record;     // write the received input here as a replayable script; empty: none
     bool headless = true;   // false: run in the SDL window so a person can watch
+    bool keepHost = false;  // the installed host answers (its choosers replaced by --pick-file/--pick-colour)
 };
 
 // Runs the game under the script. The launcher has already applied --data-dir, --assets and --lang.

@@ -88,6 +88,7 @@ int ScriptRunner::run() {
         firstDeal_.reset();
         felt::RunOptions run;
         run.headless = options_.headless;
+        run.fixedStep = true;  // a window steps as the headless clock does
         run.beforeFrame = [this](std::uint64_t frame) { return beforeFrame(frame); };
         outcome_ = Outcome::RUNNING;
         ranFrame_ = false;
