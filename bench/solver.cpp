@@ -1,0 +1,92 @@
+// The exact solver on seeded random deals, winning line included.
+//   Solve/Deal   — one deal after another (seeds 1, 2, ...), the time of one answer.
+//   Solve/Sweep  — a whole set of deals in one go: the win rate with its 95 % (Wilson) interval,
+//                  the median, 99th percentile and maximum solve time, the unknown answers and the
+//                  most positions one deal needed. TAVOLIN8_SOLVER_DEALS sets the number of deals
+//                  (5,000 by default; run it with 100000 for the full figure).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include "cards/Card.h"
+#include "solver/Solver.h"
+
+namespace {
+
+std::vector<Card> shuffledDeal(std::uint32_t seed) {
+    std::vector<Card> deal;
+    for (int suit = Card::CLUBS; suit <= Card::SPADES; ++suit)
+        for (int number = 1; number <= 13; ++number) deal.emplace_back(number, static_cast<Card::Type>(suit));
+    std::mt19937 rng(seed);
+    std::shuffle(deal.begin(), deal.end(), rng);
+    return deal;
+}
+
+void SolveDeal(benchmark::State& state) {
+    std::uint32_t seed = 1;
+    std::uint64_t won = 0, deals = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const solver::Position position = *solver::Position::fromDeal(shuffledDeal(seed++));
+        state.ResumeTiming();
+        const solver::Result result = solver::solve(position);
+        benchmark::DoNotOptimize(result.line.data());
+        won += result.verdict == solver::Verdict::WINNABLE;
+        ++deals;
+    }
+    state.counters["win_rate"] = static_cast<double>(won) / static_cast<double>(deals);
+}
+BENCHMARK(SolveDeal)->Name("Solve/Deal")->Unit(benchmark::kMicrosecond);
+
+void SolveSweep(benchmark::State& state) {
+    const char* env = std::getenv("TAVOLIN8_SOLVER_DEALS");
+    const int deals = env ? std::max(1, std::atoi(env)) : 5000;
+    for (auto _ : state) {
+        std::vector<double> micros;
+        micros.reserve(deals);
+        int won = 0, unknown = 0;
+        std::uint64_t maxNodes = 0;
+        for (int i = 0; i < deals; ++i) {
+            const solver::Position position = *solver::Position::fromDeal(shuffledDeal(static_cast<std::uint32_t>(i + 1)));
+            const auto begin = std::chrono::steady_clock::now();
+            const solver::Result result = solver::solve(position);
+            const auto end = std::chrono::steady_clock::now();
+            micros.push_back(std::chrono::duration<double, std::micro>(end - begin).count());
+            won += result.verdict == solver::Verdict::WINNABLE;
+            unknown += result.verdict == solver::Verdict::UNKNOWN;
+            maxNodes = std::max(maxNodes, result.nodes);
+        }
+        std::sort(micros.begin(), micros.end());
+        auto quantile = [&](double q) { return micros[std::min(micros.size() - 1, static_cast<std::size_t>(q * micros.size()))]; };
+
+        // Wilson score interval at 95 %.
+        const double n = deals, p = won / n, z = 1.959964;
+        const double centre = (p + z * z / (2 * n)) / (1 + z * z / n);
+        const double half = z * std::sqrt(p * (1 - p) / n + z * z / (4 * n * n)) / (1 + z * z / n);
+
+        state.counters["deals"] = deals;
+        state.counters["win_rate"] = p;
+        state.counters["win_low95"] = centre - half;
+        state.counters["win_high95"] = centre + half;
+        state.counters["median_us"] = quantile(0.5);
+        state.counters["p99_us"] = quantile(0.99);
+        state.counters["max_us"] = micros.back();
+        state.counters["unknown"] = unknown;
+        state.counters["max_nodes"] = static_cast<double>(maxNodes);
+        std::printf("%d deals: won %d (%.2f %%, 95 %% interval %.2f-%.2f %%), unknown %d; solve time median %.1f us, "
+                    "p99 %.1f us, max %.1f us; most positions %llu\n",
+                    deals, won, 100 * p, 100 * (centre - half), 100 * (centre + half), unknown, quantile(0.5),
+                    quantile(0.99), micros.back(), static_cast<unsigned long long>(maxNodes));
+    }
+}
+BENCHMARK(SolveSweep)->Name("Solve/Sweep")->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
