@@ -28,7 +28,8 @@ namespace fs = std::filesystem;
 std::vector<Card> pack() {
     std::vector<Card> cards;
     for (int suit = Card::CLUBS; suit <= Card::SPADES; ++suit)
-        for (int number = 1; number <= 13; ++number) cards.emplace_back(number, static_cast<Card::Type>(suit));
+        for (int number = 1; number <= 13; ++number)
+            cards.emplace_back(number, static_cast<Card::Type>(suit));
     return cards;
 }
 
@@ -40,8 +41,10 @@ void runScript(benchmark::State& state, const std::string& script) {
     std::ofstream(dir / "script.txt") << script;
     std::ofstream(dir / "deal.txt") << automation::DealFile::format(pack());
     const fs::path data = dir / "data";
-    std::vector<std::string> args = {TAVOLIN8_BINARY, "--headless", "--data-dir", data.string(),
-                                     "--deal", (dir / "deal.txt").string(), "--script", (dir / "script.txt").string()};
+    std::vector<std::string> args = {TAVOLIN8_BINARY, "--headless",
+                                     "--data-dir",    data.string(),
+                                     "--deal",        (dir / "deal.txt").string(),
+                                     "--script",      (dir / "script.txt").string()};
     std::vector<char*> argv;
     for (auto& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -66,7 +69,8 @@ void runScript(benchmark::State& state, const std::string& script) {
 
 void ScriptOf10000FramesAtRest(benchmark::State& state) {
     runScript(state, "frames 10000\ndump " +
-                         (fs::temp_directory_path() / "tavolin8-bench-automation" / "out.json").string() + "\n");
+                         (fs::temp_directory_path() / "tavolin8-bench-automation" / "out.json").string() +
+                         "\n");
 }
 BENCHMARK(ScriptOf10000FramesAtRest)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 

@@ -94,6 +94,8 @@ void PlayHooks::apply(GameApp& app, felt::RunOptions& options) {
     }
 }
 
-bool PlayHooks::finish() { return !recorder_ || recorder_->finish(); }
+bool PlayHooks::finish() {
+    return !recorder_ || recorder_->finish();
+}
 
 }  // namespace automation

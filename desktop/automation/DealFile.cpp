@@ -33,7 +33,8 @@ std::optional<Card> DealFile::cardFromName(std::string_view name) {
 }
 
 std::string DealFile::cardName(const Card& card) {
-    if (card.number < 1 || card.number > 13 || card.type < Card::CLUBS || card.type > Card::SPADES) return "?";
+    if (card.number < 1 || card.number > 13 || card.type < Card::CLUBS || card.type > Card::SPADES)
+        return "?";
     char name[4];
     std::snprintf(name, sizeof name, "%c%02d", kSuitLetters[card.type], card.number);
     return name;
@@ -62,8 +63,8 @@ DealFile::Result DealFile::parse(std::string_view text) {
             while (i < text.size() && text[i] != '\n') ++i;
         } else {
             const std::size_t start = i;
-            while (i < text.size() && text[i] != '#' && text[i] != '\n' && text[i] != ' ' && text[i] != '\t' &&
-                   text[i] != '\r' && text[i] != '\f' && text[i] != '\v')
+            while (i < text.size() && text[i] != '#' && text[i] != '\n' && text[i] != ' ' &&
+                   text[i] != '\t' && text[i] != '\r' && text[i] != '\f' && text[i] != '\v')
                 ++i;
             const std::string_view name = text.substr(start, i - start);
             const int entry = static_cast<int>(result.cards.size()) + 1;
@@ -77,7 +78,8 @@ DealFile::Result DealFile::parse(std::string_view text) {
             auto& first = seen[card->type * 13 + card->number - 1];
             if (first.first != 0)
                 return fail(line, "entry " + std::to_string(entry) + " " + quoted(name) + " repeats entry " +
-                                      std::to_string(first.first) + " (line " + std::to_string(first.second) + ")");
+                                      std::to_string(first.first) + " (line " + std::to_string(first.second) +
+                                      ")");
             first = {entry, line};
             result.cards.push_back(*card);
         }
@@ -86,7 +88,8 @@ DealFile::Result DealFile::parse(std::string_view text) {
         return fail(0, "the deal names " + std::to_string(result.cards.size()) + " cards, not 52");
     // As a shuffled deal records them: the game keeps these statuses (the clear display's falling
     // cards, the saved game's deal).
-    for (std::size_t k = 0; k < kCards; ++k) result.cards[k].status = k < 28 ? Card::OPENED : Card::NOT_OPENED;
+    for (std::size_t k = 0; k < kCards; ++k)
+        result.cards[k].status = k < 28 ? Card::OPENED : Card::NOT_OPENED;
     return result;
 }
 

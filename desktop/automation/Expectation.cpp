@@ -6,13 +6,20 @@ using nlohmann::json;
 
 const char* Expectation::opName(ExpectOp op) {
     switch (op) {
-        case ExpectOp::EQ: return "==";
-        case ExpectOp::NE: return "!=";
-        case ExpectOp::LT: return "<";
-        case ExpectOp::LE: return "<=";
-        case ExpectOp::GT: return ">";
-        case ExpectOp::GE: return ">=";
-        case ExpectOp::CONTAINS: return "contains";
+        case ExpectOp::EQ:
+            return "==";
+        case ExpectOp::NE:
+            return "!=";
+        case ExpectOp::LT:
+            return "<";
+        case ExpectOp::LE:
+            return "<=";
+        case ExpectOp::GT:
+            return ">";
+        case ExpectOp::GE:
+            return ">=";
+        case ExpectOp::CONTAINS:
+            return "contains";
     }
     return "?";
 }
@@ -20,8 +27,10 @@ const char* Expectation::opName(ExpectOp op) {
 bool Expectation::holds(const json& actual, ExpectOp op, const json& expected, std::string& why) {
     why.clear();
     switch (op) {
-        case ExpectOp::EQ: return actual == expected;
-        case ExpectOp::NE: return actual != expected;
+        case ExpectOp::EQ:
+            return actual == expected;
+        case ExpectOp::NE:
+            return actual != expected;
         case ExpectOp::CONTAINS:
             if (actual.is_string()) {
                 if (!expected.is_string()) {
@@ -48,7 +57,8 @@ bool Expectation::holds(const json& actual, ExpectOp op, const json& expected, s
         case ExpectOp::LT:
         case ExpectOp::LE:
         case ExpectOp::GT:
-        case ExpectOp::GE: break;
+        case ExpectOp::GE:
+            break;
     }
     int order = 0;
     if (actual.is_number() && expected.is_number()) {
@@ -62,10 +72,14 @@ bool Expectation::holds(const json& actual, ExpectOp op, const json& expected, s
         return false;
     }
     switch (op) {
-        case ExpectOp::LT: return order < 0;
-        case ExpectOp::LE: return order <= 0;
-        case ExpectOp::GT: return order > 0;
-        default: return order >= 0;
+        case ExpectOp::LT:
+            return order < 0;
+        case ExpectOp::LE:
+            return order <= 0;
+        case ExpectOp::GT:
+            return order > 0;
+        default:
+            return order >= 0;
     }
 }
 

@@ -14,7 +14,8 @@ public:
     // 1.0); <, <=, >, >= compare two numbers or two strings; `contains` finds a substring in a string,
     // an element in an array or a key in an object. When the comparison makes no sense (a number
     // against a string), it does not hold and `why` says so.
-    static bool holds(const nlohmann::json& actual, ExpectOp op, const nlohmann::json& expected, std::string& why);
+    static bool holds(const nlohmann::json& actual, ExpectOp op, const nlohmann::json& expected,
+                      std::string& why);
     static const char* opName(ExpectOp op);
 };
 

@@ -48,14 +48,18 @@ std::unique_ptr<GameRecorder> GameRecorder::open(const std::string& path, std::s
 
 GameRecorder::GameRecorder(std::FILE* file, std::string path) : file_(file), path_(std::move(path)) {}
 
-GameRecorder::~GameRecorder() { finish(); }
+GameRecorder::~GameRecorder() {
+    finish();
+}
 
 void GameRecorder::beginFrame(std::uint64_t frame) {
     stamp_ = frame;
     checkGame();
 }
 
-void GameRecorder::frameWillRun() { ++stamp_; }
+void GameRecorder::frameWillRun() {
+    ++stamp_;
+}
 
 void GameRecorder::noteCommand(const std::string& text) {
     if (!dealWritten_) {
@@ -77,7 +81,8 @@ void GameRecorder::checkGame() {
     if (!game) return;
     const std::vector<Card>& deal = game->getDealOrder();
     if (dealWritten_ && deal.size() == lastDeal_.size() &&
-        std::equal(deal.begin(), deal.end(), lastDeal_.begin(), [](const Card& a, const Card& b) { return a.isSame(b); }))
+        std::equal(deal.begin(), deal.end(), lastDeal_.begin(),
+                   [](const Card& a, const Card& b) { return a.isSame(b); }))
         return;
     if (!dealWritten_) {
         dealWritten_ = true;
@@ -109,18 +114,31 @@ void GameRecorder::observe(const felt::InputEvent& event) {
     // A game that began in this very frame (the touch before this one started it) is written first.
     checkGame();
     switch (event.type) {
-        case Type::TOUCH_BEGAN: line(touchLine("down", event)); break;
-        case Type::TOUCH_MOVED: line(touchLine("move", event)); break;
-        case Type::TOUCH_ENDED: line(touchLine("up", event)); break;
-        case Type::TOUCH_CANCELLED: line(touchLine("cancel", event)); break;
+        case Type::TOUCH_BEGAN:
+            line(touchLine("down", event));
+            break;
+        case Type::TOUCH_MOVED:
+            line(touchLine("move", event));
+            break;
+        case Type::TOUCH_ENDED:
+            line(touchLine("up", event));
+            break;
+        case Type::TOUCH_CANCELLED:
+            line(touchLine("cancel", event));
+            break;
         case Type::KEY_PRESSED:
         case Type::KEY_RELEASED:
             // Keys without a name reach nothing in the game.
             if (event.key == felt::KeyCode::UNKNOWN) break;
-            line(std::string(event.type == Type::KEY_PRESSED ? "key-down " : "key-up ") + felt::keyCodeName(event.key));
+            line(std::string(event.type == Type::KEY_PRESSED ? "key-down " : "key-up ") +
+                 felt::keyCodeName(event.key));
             break;
-        case Type::BACKGROUND: line("background"); break;
-        case Type::FOREGROUND: line("foreground"); break;
+        case Type::BACKGROUND:
+            line("background");
+            break;
+        case Type::FOREGROUND:
+            line("foreground");
+            break;
     }
 }
 

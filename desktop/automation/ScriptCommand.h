@@ -10,30 +10,30 @@
 namespace automation {
 
 enum class CommandKind {
-    FRAMES,       // frames N
-    IDLE,         // idle [MAX]
-    DOWN,         // down X Y [ID]
-    MOVE,         // move X Y [ID]
-    UP,           // up X Y [ID]
-    CANCEL,       // cancel [X Y [ID]]
-    TAP,          // tap X Y
-    DRAG,         // drag X1 Y1 X2 Y2 [FRAMES]
-    TAP_CARD,     // tap-card CARD
-    DRAG_CARD,    // drag-card CARD ONTO [FRAMES]
-    TAP_NODE,     // tap-node NAME | tap-node dialog-button TAG [TYPE]
-    KEY,          // key NAME (press and release)
-    KEY_DOWN,     // key-down NAME
-    KEY_UP,       // key-up NAME
-    BACKGROUND,   // background
-    FOREGROUND,   // foreground
-    QUIT,         // quit
-    HOST,         // host selectedColor|pickGalleryEnd|pickGalleryError|adsDismiss ...
-    SET,          // set KEY TYPE VALUE
-    RESTART,      // restart
-    SCREENSHOT,   // screenshot FILE
-    DUMP,         // dump FILE | dump -
-    EXPECT,       // expect PATH OP VALUE
-    DEAL,         // deal CARD x 52
+    FRAMES,      // frames N
+    IDLE,        // idle [MAX]
+    DOWN,        // down X Y [ID]
+    MOVE,        // move X Y [ID]
+    UP,          // up X Y [ID]
+    CANCEL,      // cancel [X Y [ID]]
+    TAP,         // tap X Y
+    DRAG,        // drag X1 Y1 X2 Y2 [FRAMES]
+    TAP_CARD,    // tap-card CARD
+    DRAG_CARD,   // drag-card CARD ONTO [FRAMES]
+    TAP_NODE,    // tap-node NAME | tap-node dialog-button TAG [TYPE]
+    KEY,         // key NAME (press and release)
+    KEY_DOWN,    // key-down NAME
+    KEY_UP,      // key-up NAME
+    BACKGROUND,  // background
+    FOREGROUND,  // foreground
+    QUIT,        // quit
+    HOST,        // host selectedColor|pickGalleryEnd|pickGalleryError|adsDismiss ...
+    SET,         // set KEY TYPE VALUE
+    RESTART,     // restart
+    SCREENSHOT,  // screenshot FILE
+    DUMP,        // dump FILE | dump -
+    EXPECT,      // expect PATH OP VALUE
+    DEAL,        // deal CARD x 52
 };
 
 enum class ExpectOp { EQ, NE, LT, LE, GT, GE, CONTAINS };

@@ -26,18 +26,20 @@ constexpr int kDefaultIdleFrames = 600;
 constexpr int kDefaultDragFrames = 10;
 
 struct Token {
-    std::string text;        // unquoted
-    std::size_t begin = 0;   // offset in the line
+    std::string text;       // unquoted
+    std::size_t begin = 0;  // offset in the line
     std::size_t end = 0;
 };
 
 struct Line {
     std::vector<Token> tokens;
-    std::string_view raw;        // the line without its comment, trailing blanks removed
+    std::string_view raw;  // the line without its comment, trailing blanks removed
     std::string error;
 };
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
+}
 
 // Splits a line into tokens. A token starting with `#` starts the comment; a token in double quotes
 // may hold blanks and `#`, with the escapes of a JSON string.
@@ -104,7 +106,8 @@ std::optional<bool> toBool(const std::string& text) {
 // Builds one command from the tokens of its line; answers a reason when the line is wrong.
 class CommandBuilder {
 public:
-    CommandBuilder(const Line& line, ScriptCommand& command) : line_(line), tokens_(line.tokens), cmd_(command) {}
+    CommandBuilder(const Line& line, ScriptCommand& command)
+        : line_(line), tokens_(line.tokens), cmd_(command) {}
 
     std::string build() {
         const std::string& name = tokens_[0].text;
@@ -135,8 +138,11 @@ private:
             {"tap", {CommandKind::TAP, "tap X Y", &CommandBuilder::tap}},
             {"drag", {CommandKind::DRAG, "drag X1 Y1 X2 Y2 [FRAMES]", &CommandBuilder::drag}},
             {"tap-card", {CommandKind::TAP_CARD, "tap-card CARD", &CommandBuilder::tapCard}},
-            {"drag-card", {CommandKind::DRAG_CARD, "drag-card CARD ONTO [FRAMES]", &CommandBuilder::dragCard}},
-            {"tap-node", {CommandKind::TAP_NODE, "tap-node NAME | tap-node dialog-button TAG [TYPE]", &CommandBuilder::tapNode}},
+            {"drag-card",
+             {CommandKind::DRAG_CARD, "drag-card CARD ONTO [FRAMES]", &CommandBuilder::dragCard}},
+            {"tap-node",
+             {CommandKind::TAP_NODE, "tap-node NAME | tap-node dialog-button TAG [TYPE]",
+              &CommandBuilder::tapNode}},
             {"key", {CommandKind::KEY, "key NAME", &CommandBuilder::key}},
             {"key-down", {CommandKind::KEY_DOWN, "key-down NAME", &CommandBuilder::key}},
             {"key-up", {CommandKind::KEY_UP, "key-up NAME", &CommandBuilder::key}},
@@ -167,7 +173,8 @@ private:
         const std::optional<int> value = toInt(arg(i));
         if (!value || *value < minimum)
             return "not a number of " + std::string(what) + ": '" + arg(i) + "' (a whole number" +
-                   (minimum > 0 ? " of at least " + std::to_string(minimum) : std::string(" of 0 or more")) + ")";
+                   (minimum > 0 ? " of at least " + std::to_string(minimum) : std::string(" of 0 or more")) +
+                   ")";
         out = *value;
         return {};
     }
@@ -288,8 +295,9 @@ private:
     }
 
     std::string host() {
-        if (args() == 0) return "missing argument (usage: host selectedColor IS_CARD R G B | host pickGalleryEnd "
-                                "IS_CARD | host pickGalleryError FLAG OOM | host adsDismiss)";
+        if (args() == 0)
+            return "missing argument (usage: host selectedColor IS_CARD R G B | host pickGalleryEnd "
+                   "IS_CARD | host pickGalleryError FLAG OOM | host adsDismiss)";
         cmd_.name = arg(0);
         if (cmd_.name == "selectedColor") {
             usage_ = "host selectedColor IS_CARD R G B";
@@ -319,7 +327,8 @@ private:
             usage_ = "host adsDismiss";
             return arity(1, 1);
         }
-        return "unknown host answer '" + cmd_.name + "' (selectedColor, pickGalleryEnd, pickGalleryError, adsDismiss)";
+        return "unknown host answer '" + cmd_.name +
+               "' (selectedColor, pickGalleryEnd, pickGalleryError, adsDismiss)";
     }
 
     std::string set() {
@@ -360,9 +369,13 @@ private:
         } catch (const json::exception&) {
             return "bad JSON pointer '" + cmd_.name + "' (RFC 6901: empty, or /key/index/...)";
         }
-        static const std::map<std::string, ExpectOp> ops = {
-            {"==", ExpectOp::EQ}, {"!=", ExpectOp::NE}, {"<", ExpectOp::LT},        {"<=", ExpectOp::LE},
-            {">", ExpectOp::GT},  {">=", ExpectOp::GE}, {"contains", ExpectOp::CONTAINS}};
+        static const std::map<std::string, ExpectOp> ops = {{"==", ExpectOp::EQ},
+                                                            {"!=", ExpectOp::NE},
+                                                            {"<", ExpectOp::LT},
+                                                            {"<=", ExpectOp::LE},
+                                                            {">", ExpectOp::GT},
+                                                            {">=", ExpectOp::GE},
+                                                            {"contains", ExpectOp::CONTAINS}};
         const auto op = ops.find(arg(1));
         if (op == ops.end()) return "unknown operator '" + arg(1) + "' (==, !=, <, <=, >, >=, contains)";
         cmd_.op = op->second;
@@ -395,7 +408,9 @@ private:
 
 }  // namespace
 
-std::string ScriptParser::displayName(const std::string& path) { return path == "-" ? "<stdin>" : path; }
+std::string ScriptParser::displayName(const std::string& path) {
+    return path == "-" ? "<stdin>" : path;
+}
 
 ParsedScript ScriptParser::parse(std::string_view text, const std::string& fileName) {
     ParsedScript script;
@@ -414,7 +429,8 @@ ParsedScript ScriptParser::parse(std::string_view text, const std::string& fileN
         const std::string_view raw = text.substr(start, end - start);
         ++number;
         start = end + 1;
-        if (raw.find('\0') != std::string_view::npos) return fail(number, "the line holds a NUL byte: not a script");
+        if (raw.find('\0') != std::string_view::npos)
+            return fail(number, "the line holds a NUL byte: not a script");
 
         const Line line = tokenize(raw);
         if (!line.error.empty()) return fail(number, line.error);

@@ -44,8 +44,8 @@ felt::View* view() {
 }
 
 bool sameDeal(const std::vector<Card>& a, const std::vector<Card>& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](const Card& x, const Card& y) { return x.isSame(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](const Card& x, const Card& y) { return x.isSame(y); });
 }
 
 std::string describe(const Vec2& p) {
@@ -116,10 +116,13 @@ int ScriptRunner::run() {
             }
         }
         switch (outcome_) {
-            case Outcome::FINISHED: return 0;
-            case Outcome::FAILED: return 1;
+            case Outcome::FINISHED:
+                return 0;
+            case Outcome::FAILED:
+                return 1;
             case Outcome::RUNNING:
-            case Outcome::RESTART: break;
+            case Outcome::RESTART:
+                break;
         }
         // The next launch reads what a new process would read.
         felt::KeyValueStore::shared().reload();
@@ -254,14 +257,22 @@ void ScriptRunner::execute(const ScriptCommand& command) {
     GameRecorder* recorder = options_.recorder;
     auto at = [&command](std::size_t i) { return Vec2(command.point[i], command.point[i + 1]); };
     switch (command.kind) {
-        case CommandKind::FRAMES: waitFrames_ = command.count; return;
+        case CommandKind::FRAMES:
+            waitFrames_ = command.count;
+            return;
         case CommandKind::IDLE:
             idleCommand_ = &command;
             idleLeft_ = command.count;
             return;
-        case CommandKind::DOWN: touch(BEGAN, command.count, at(0)); return;
-        case CommandKind::MOVE: touch(MOVED, command.count, at(0)); return;
-        case CommandKind::UP: touch(ENDED, command.count, at(0)); return;
+        case CommandKind::DOWN:
+            touch(BEGAN, command.count, at(0));
+            return;
+        case CommandKind::MOVE:
+            touch(MOVED, command.count, at(0));
+            return;
+        case CommandKind::UP:
+            touch(ENDED, command.count, at(0));
+            return;
         case CommandKind::CANCEL: {
             if (!command.point.empty()) {
                 touch(CANCELLED, command.count, at(0));
@@ -270,11 +281,17 @@ void ScriptRunner::execute(const ScriptCommand& command) {
             }
             return;
         }
-        case CommandKind::TAP: queueTap(at(0)); return;
-        case CommandKind::DRAG: queueDrag(at(0), at(2), command.count); return;
+        case CommandKind::TAP:
+            queueTap(at(0));
+            return;
+        case CommandKind::DRAG:
+            queueDrag(at(0), at(2), command.count);
+            return;
         case CommandKind::TAP_CARD: {
             const auto point = TableTargets::cardPoint(TableTargets::runningGame(), command.cards[0]);
-            if (!point) return fail(command, "tap-card: " + DealFile::cardName(command.cards[0]) + " is not on the table");
+            if (!point)
+                return fail(command,
+                            "tap-card: " + DealFile::cardName(command.cards[0]) + " is not on the table");
             queueTap(*point);
             return;
         }
@@ -284,12 +301,14 @@ void ScriptRunner::execute(const ScriptCommand& command) {
             CardSprite* onto = TableTargets::tableCard(game, command.cards[1]);
             for (std::size_t i = 0; i < 2; ++i)
                 if (i == 0 ? !from : !onto)
-                    return fail(command,
-                                "drag-card: " + DealFile::cardName(command.cards[i]) + " is not on the table");
+                    return fail(command, "drag-card: " + DealFile::cardName(command.cards[i]) +
+                                             " is not on the table");
             queueDrag(*from, TableTargets::centre(onto), command.count);
             return;
         }
-        case CommandKind::TAP_NODE: tapControl(command); return;
+        case CommandKind::TAP_NODE:
+            tapControl(command);
+            return;
         case CommandKind::KEY:
         case CommandKind::KEY_DOWN:
         case CommandKind::KEY_UP: {
@@ -327,9 +346,15 @@ void ScriptRunner::execute(const ScriptCommand& command) {
             if (recorder) recorder->noteCommand(command.text);
             return;
         case CommandKind::SCREENSHOT:
-        case CommandKind::DUMP: output(command); return;
-        case CommandKind::EXPECT: expect(command); return;
-        case CommandKind::DEAL: replaceDeal(command); return;
+        case CommandKind::DUMP:
+            output(command);
+            return;
+        case CommandKind::EXPECT:
+            expect(command);
+            return;
+        case CommandKind::DEAL:
+            replaceDeal(command);
+            return;
     }
 }
 
@@ -343,8 +368,8 @@ void ScriptRunner::tapControl(const ScriptCommand& command) {
         node = TableTargets::dialogControl(game, command.count, command.value);
         if (!node)
             return fail(command, "tap-node: the open dialog has no " +
-                                     (command.value.empty() ? std::string("control") : command.value) + " with tag " +
-                                     std::to_string(command.count));
+                                     (command.value.empty() ? std::string("control") : command.value) +
+                                     " with tag " + std::to_string(command.count));
     } else {
         node = TableTargets::control(game, command.name);
         if (!node) return fail(command, "tap-node: the game has no " + command.name + " control");
@@ -367,7 +392,8 @@ void ScriptRunner::deliverHostAnswer(const ScriptCommand& command) {
     if (command.name == "selectedColor") {
         const bool isCard = a[0] != 0;
         // The host's shorts keep their low 8 bits (300 -> 44).
-        const felt::Color3B colour(static_cast<std::uint8_t>(a[1] & 0xff), static_cast<std::uint8_t>(a[2] & 0xff),
+        const felt::Color3B colour(static_cast<std::uint8_t>(a[1] & 0xff),
+                                   static_cast<std::uint8_t>(a[2] & 0xff),
                                    static_cast<std::uint8_t>(a[3] & 0xff));
         answer = [isCard, colour](MainScene* game) { game->selectedColor(isCard, colour); };
     } else if (command.name == "pickGalleryEnd") {
@@ -387,10 +413,18 @@ void ScriptRunner::deliverHostAnswer(const ScriptCommand& command) {
 void ScriptRunner::setValue(const ScriptCommand& command) {
     felt::KeyValueStore& store = felt::KeyValueStore::shared();
     switch (command.setType) {
-        case SetType::BOOL: store.setBool(command.name, command.value == "true" || command.value == "1"); break;
-        case SetType::INT: store.setInt(command.name, std::stoi(command.value)); break;
-        case SetType::FLOAT: store.setFloat(command.name, std::stof(command.value)); break;
-        case SetType::STRING: store.setString(command.name, command.value); break;
+        case SetType::BOOL:
+            store.setBool(command.name, command.value == "true" || command.value == "1");
+            break;
+        case SetType::INT:
+            store.setInt(command.name, std::stoi(command.value));
+            break;
+        case SetType::FLOAT:
+            store.setFloat(command.name, std::stof(command.value));
+            break;
+        case SetType::STRING:
+            store.setString(command.name, command.value);
+            break;
     }
 }
 
@@ -416,9 +450,10 @@ void ScriptRunner::expect(const ScriptCommand& command) {
     const json state = StateDump::build({frame_, launch_});
     const json expected = json::parse(command.value);
     const json::json_pointer pointer(command.name);
-    const std::string statement = "expect " + command.name + " " + Expectation::opName(command.op) + " " +
-                                  expected.dump();
-    if (!state.contains(pointer)) return fail(command, statement + " failed: the dump has no value at " + command.name);
+    const std::string statement =
+        "expect " + command.name + " " + Expectation::opName(command.op) + " " + expected.dump();
+    if (!state.contains(pointer))
+        return fail(command, statement + " failed: the dump has no value at " + command.name);
     const json& actual = state.at(pointer);
     std::string why;
     if (Expectation::holds(actual, command.op, expected, why)) return;

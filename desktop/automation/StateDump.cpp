@@ -37,22 +37,32 @@ const char* const kMonoFont = "fonts/NotoSansMonoCJKjp-Regular.otf";
 
 const char* moveStatusName(MOVE_STATUS status) {
     switch (status) {
-        case MOVE_STATUS::NONE: return "NONE";
-        case MOVE_STATUS::MOVE: return "MOVE";
-        case MOVE_STATUS::TINT: return "TINT";
-        case MOVE_STATUS::HINT: return "HINT";
-        case MOVE_STATUS::CLEAR: return "CLEAR";
+        case MOVE_STATUS::NONE:
+            return "NONE";
+        case MOVE_STATUS::MOVE:
+            return "MOVE";
+        case MOVE_STATUS::TINT:
+            return "TINT";
+        case MOVE_STATUS::HINT:
+            return "HINT";
+        case MOVE_STATUS::CLEAR:
+            return "CLEAR";
     }
     return "?";
 }
 
 const char* statusName(int status) {
     switch (status) {
-        case Card::CLOSING: return "CLOSING";
-        case Card::NOT_OPENED: return "NOT_OPENED";
-        case Card::OPENING: return "OPENING";
-        case Card::OPENED: return "OPENED";
-        default: return "?";
+        case Card::CLOSING:
+            return "CLOSING";
+        case Card::NOT_OPENED:
+            return "NOT_OPENED";
+        case Card::OPENING:
+            return "OPENING";
+        case Card::OPENED:
+            return "OPENED";
+        default:
+            return "?";
     }
 }
 
@@ -121,7 +131,8 @@ json dialogsOf(MainScene* game) {
         collectLabels(dialog, texts);
         entry["texts"] = std::move(texts);
         json controls = json::array();
-        for (felt::Node* control : TableTargets::dialogControls(dialog)) controls.push_back(dialogControl(control));
+        for (felt::Node* control : TableTargets::dialogControls(dialog))
+            controls.push_back(dialogControl(control));
         entry["controls"] = std::move(controls);
         list.push_back(std::move(entry));
     }
@@ -132,7 +143,8 @@ json dialogsOf(MainScene* game) {
 void collectClearLines(const felt::Node* node, json& lines) {
     for (const felt::Node* child : node->getChildren()) {
         if (!TableTargets::dialogKind(child).empty()) continue;
-        if (auto* label = dynamic_cast<const felt::Label*>(child); label && label->getFontFile() == kMonoFont) {
+        if (auto* label = dynamic_cast<const felt::Label*>(child);
+            label && label->getFontFile() == kMonoFont) {
             const felt::Color4B c = label->getTextColor();
             lines.push_back({{"text", label->getString()}, {"red", c.r == 255 && c.g == 0 && c.b == 0}});
         }
@@ -144,8 +156,8 @@ json settingsOf(felt::KeyValueStore& store) {
     // Every key as the game reads it: the stored value, or the default a reader gets when the key
     // was never written.
     json out;
-    for (const char* key : {"cardFaceTypeKey", "cardBgTypeKey", "bgTypeKey", "c_c_r_key", "c_c_g_key", "c_c_b_key",
-                            "c_r_key", "c_g_key", "c_b_key"})
+    for (const char* key : {"cardFaceTypeKey", "cardBgTypeKey", "bgTypeKey", "c_c_r_key", "c_c_g_key",
+                            "c_c_b_key", "c_r_key", "c_g_key", "c_b_key"})
         out[key] = store.getInt(key, 0);
     out["particle_key"] = store.getInt("particle_key", 4);
     out["timeKey"] = store.getBool("timeKey", true);
@@ -155,8 +167,8 @@ json settingsOf(felt::KeyValueStore& store) {
     out["speedKey"] = StateDump::number(store.getFloat("speedKey", 0.07f));
     out["card_s_x_Key"] = StateDump::number(store.getFloat("card_s_x_Key", 0.97f));
     out["card_s_y_Key"] = StateDump::number(store.getFloat("card_s_y_Key", 0.97f));
-    for (const char* key :
-         {"c_c_p_key", "p_card_img_key", "card_img_key", "back_img_key", "back_s_img_key", "p_back_s_img_key"})
+    for (const char* key : {"c_c_p_key", "p_card_img_key", "card_img_key", "back_img_key", "back_s_img_key",
+                            "p_back_s_img_key"})
         out[key] = store.getString(key, "");
     return out;
 }
@@ -177,7 +189,8 @@ json hostLog() {
 json bestTimes(felt::Language language) {
     RankingUtil* ranking = RankingUtil::getInstance();
     json times = json::array();
-    for (const felt::Variant& time : ranking->getRanking()) times.push_back(StateDump::number(time.asFloat()));
+    for (const felt::Variant& time : ranking->getRanking())
+        times.push_back(StateDump::number(time.asFloat()));
     json lines = json::array();
     for (int i = 0; i < RankingUtil::MAX_RANKS; ++i) lines.push_back(ranking->getDataStr(language, i, true));
     return {{"times", std::move(times)}, {"lines", std::move(lines)}};
@@ -194,7 +207,8 @@ struct Place {
 void collectCards(felt::Node* node, const std::map<const CardSprite*, Place>& places, json& out) {
     const auto& children = node->getChildren();
     std::size_t i = 0;
-    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) collectCards(children[i], places, out);
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i)
+        collectCards(children[i], places, out);
     if (auto* sprite = dynamic_cast<CardSprite*>(node)) {
         json card;
         card["card"] = DealFile::cardName(*sprite->getCard());
@@ -231,11 +245,12 @@ json pyramidOf(const Pyramid* pyramid, std::map<const CardSprite*, Place>& place
             json places_ = json::array();
             for (int x = 0; x < row.size(); ++x) {
                 const CardSprite* sprite = row.getSprite(x);
-                places_.push_back({{"row", y},
-                                   {"x", x},
-                                   {"card", cardOrNull(sprite)},
-                                   {"status", sprite ? json(statusName(sprite->getCard()->status)) : json(nullptr)},
-                                   {"valid", row.isValid(x)}});
+                places_.push_back(
+                    {{"row", y},
+                     {"x", x},
+                     {"card", cardOrNull(sprite)},
+                     {"status", sprite ? json(statusName(sprite->getCard()->status)) : json(nullptr)},
+                     {"valid", row.isValid(x)}});
                 if (sprite) places[sprite] = Place{"pyramid", y, x};
             }
             rows.push_back(std::move(places_));
@@ -248,7 +263,8 @@ json pyramidOf(const Pyramid* pyramid, std::map<const CardSprite*, Place>& place
     if (pyramid) {
         for (const auto& active : pyramid->getActiveCards())
             uncovered.push_back({{"card", cardOrNull(active->sprite)}, {"x", active->x}, {"y", active->y}});
-        for (const auto& candidate : pyramid->getCandidates()) highlighted.push_back(cardOrNull(candidate.get()));
+        for (const auto& candidate : pyramid->getCandidates())
+            highlighted.push_back(cardOrNull(candidate.get()));
     }
     out["uncovered"] = std::move(uncovered);
     out["highlighted"] = std::move(highlighted);
@@ -276,7 +292,8 @@ json historyOf(const History& history) {
         json command = json::object();
         if (entry.getType() == felt::Variant::Type::MAP)
             for (const auto& [key, value] : entry.asValueMap())
-                command[key] = value.getType() == felt::Variant::Type::INTEGER ? json(value.asInt()) : json(nullptr);
+                command[key] =
+                    value.getType() == felt::Variant::Type::INTEGER ? json(value.asInt()) : json(nullptr);
         commands.push_back(std::move(command));
     }
     return {{"count", history.size()}, {"canUndo", history.canUndo()}, {"commands", std::move(commands)}};
@@ -292,7 +309,9 @@ json StateDump::number(float value) {
     return std::strtod(text, nullptr);
 }
 
-json StateDump::build(const Context& context) { return ofGame(TableTargets::runningGame(), context); }
+json StateDump::build(const Context& context) {
+    return ofGame(TableTargets::runningGame(), context);
+}
 
 json StateDump::ofGame(MainScene* game, const Context& context) {
     felt::KeyValueStore& store = felt::KeyValueStore::shared();
@@ -332,7 +351,8 @@ json StateDump::ofGame(MainScene* game, const Context& context) {
                   {"scaleY", number(game->scaleY)},
                   {"cardBack", CardSprite::sBgPath},
                   {"background", [&]() -> json {
-                       auto* background = dynamic_cast<felt::Sprite*>(game->getChildByTag(MainScene::BACKGROUND_TAG));
+                       auto* background =
+                           dynamic_cast<felt::Sprite*>(game->getChildByTag(MainScene::BACKGROUND_TAG));
                        if (!background) return nullptr;
                        return background->getTexture() ? json(background->getTexture()->getPath()) : json("");
                    }()}};
@@ -355,15 +375,17 @@ json StateDump::ofGame(MainScene* game, const Context& context) {
                   {"running", game->timerRunning},
                   {"shown", topBar != nullptr && TableTargets::isShown(topBar)}};
     const felt::Node* badge = game->getChildByTag(MainScene::STACK_NUM_TAG);
-    g["stockCounter"] = {{"text", game->stackNumLabel ? json(game->stackNumLabel->getString()) : json(nullptr)},
-                         {"shown", badge != nullptr && TableTargets::isShown(badge)}};
+    g["stockCounter"] = {
+        {"text", game->stackNumLabel ? json(game->stackNumLabel->getString()) : json(nullptr)},
+        {"shown", badge != nullptr && TableTargets::isShown(badge)}};
     g["stockPile"] = game->stackCards ? json{{"opacity", game->stackCards->getOpacity()}} : json(nullptr);
 
     g["dialogs"] = dialogsOf(game);
 
     json lines = json::array();
     if (game->moveStatus == MOVE_STATUS::CLEAR) collectClearLines(game, lines);
-    g["clear"] = {{"shown", game->moveStatus == MOVE_STATUS::CLEAR}, {"rankIndex", game->rankIndex},
+    g["clear"] = {{"shown", game->moveStatus == MOVE_STATUS::CLEAR},
+                  {"rankIndex", game->rankIndex},
                   {"lines", std::move(lines)}};
 
     json cards = json::array();

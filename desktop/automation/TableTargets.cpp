@@ -41,7 +41,8 @@ Vec2 TableTargets::centre(const Node* node) {
 
 Rect TableTargets::worldRect(const Node* node) {
     const felt::Size size = node->getContentSize();
-    const Vec2 corners[] = {node->convertToWorldSpace(Vec2(0, 0)), node->convertToWorldSpace(Vec2(size.width, 0)),
+    const Vec2 corners[] = {node->convertToWorldSpace(Vec2(0, 0)),
+                            node->convertToWorldSpace(Vec2(size.width, 0)),
                             node->convertToWorldSpace(Vec2(0, size.height)),
                             node->convertToWorldSpace(Vec2(size.width, size.height))};
     float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
@@ -65,7 +66,8 @@ CardSprite* TableTargets::tableCard(MainScene* game, const Card& card) {
     if (const Pyramid* pyramid = game->getPyramid())
         for (const ClomunCards& row : pyramid->getRows())
             for (int i = 0; i < row.size(); ++i)
-                if (CardSprite* sprite = row.getSprite(i); sprite && row.isValid(i) && sprite->getCard()->isSame(card))
+                if (CardSprite* sprite = row.getSprite(i);
+                    sprite && row.isValid(i) && sprite->getCard()->isSame(card))
                     return sprite;
     if (const Deck* deck = game->getDeck())
         for (CardSprite* sprite : {deck->getCard1(), deck->getCard2()})
@@ -106,15 +108,20 @@ Node* TableTargets::control(MainScene* game, std::string_view name) {
     // The other menu buttons are not kept by the scene: they are the bar's buttons centred at 10 %
     // (settings), 30 % (themes) and 90 % (new) of the width.
     float share = 0;
-    if (name == "settings") share = 0.1f;
-    else if (name == "themes") share = 0.3f;
-    else if (name == "new") share = 0.9f;
-    else return nullptr;
+    if (name == "settings")
+        share = 0.1f;
+    else if (name == "themes")
+        share = 0.3f;
+    else if (name == "new")
+        share = 0.9f;
+    else
+        return nullptr;
     const float wanted = felt::Director::getInstance()->getWinSize().width * share;
     Node* best = nullptr;
     float bestDistance = 0;
     for (Node* child : game->getChildren()) {
-        if (child->getLocalZOrder() != MainScene::MENU_BAR_Z || !dynamic_cast<felt::ColorLayer*>(child)) continue;
+        if (child->getLocalZOrder() != MainScene::MENU_BAR_Z || !dynamic_cast<felt::ColorLayer*>(child))
+            continue;
         for (Node* item : child->getChildren()) {
             if (!dynamic_cast<MenuIconText*>(item)) continue;
             const float distance = std::fabs(centre(item).x - wanted);

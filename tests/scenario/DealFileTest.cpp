@@ -12,7 +12,8 @@ namespace {
 std::vector<Card> pack() {
     std::vector<Card> cards;
     for (int suit = Card::CLUBS; suit <= Card::SPADES; ++suit)
-        for (int number = 1; number <= 13; ++number) cards.emplace_back(number, static_cast<Card::Type>(suit));
+        for (int number = 1; number <= 13; ++number)
+            cards.emplace_back(number, static_cast<Card::Type>(suit));
     return cards;
 }
 
@@ -27,7 +28,10 @@ TEST(DealFile, CardNamesAreTheFaceFrames) {
         const char* name;
         int number;
         Card::Type type;
-    } good[] = {{"c01", 1, Card::CLUBS}, {"d10", 10, Card::DIAMONDS}, {"h07", 7, Card::HEARTS}, {"s13", 13, Card::SPADES}};
+    } good[] = {{"c01", 1, Card::CLUBS},
+                {"d10", 10, Card::DIAMONDS},
+                {"h07", 7, Card::HEARTS},
+                {"s13", 13, Card::SPADES}};
     for (const auto& c : good) {
         const auto card = DealFile::cardFromName(c.name);
         ASSERT_TRUE(card) << c.name;

@@ -2,8 +2,8 @@
 
 #include "desktop/automation/Expectation.h"
 
-using automation::ExpectOp;
 using automation::Expectation;
+using automation::ExpectOp;
 using nlohmann::json;
 
 namespace {

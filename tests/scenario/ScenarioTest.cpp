@@ -33,7 +33,9 @@ std::string readFile(const fs::path& path) {
     return text.str();
 }
 
-void writeFile(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void writeFile(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
 
 // A fresh directory per test: scripts, deal files, dumps and the game's data directory.
 class Scenario : public ::testing::Test {
@@ -50,14 +52,16 @@ protected:
 
     // Runs tavolin8 headless on `args` (--data-dir is the test's own unless given), with `input` on
     // standard input.
-    Outcome run(std::vector<std::string> args, const std::string& input = "", const std::string& data = "data") {
+    Outcome run(std::vector<std::string> args, const std::string& input = "",
+                const std::string& data = "data") {
         args.insert(args.begin(), {"--headless", "--data-dir", (dir / data).string()});
         const fs::path in = dir / "stdin", out = dir / "stdout", err = dir / "stderr";
         writeFile(in, input);
         const pid_t pid = ::fork();
         if (pid == 0) {
             if (::chdir(dir.c_str()) != 0) ::_exit(126);
-            const int fds[] = {::open(in.c_str(), O_RDONLY), ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600),
+            const int fds[] = {::open(in.c_str(), O_RDONLY),
+                               ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600),
                                ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)};
             for (int i = 0; i < 3; ++i) ::dup2(fds[i], i);
             std::vector<char*> argv{const_cast<char*>(TAVOLIN8_EXE)};
@@ -93,7 +97,8 @@ TEST_F(Scenario, TheWorkedExampleOfTheManualRuns) {
     const std::string deal = manualBlock("deal"), script = manualBlock("script");
     ASSERT_FALSE(deal.empty());
     ASSERT_FALSE(script.empty());
-    const Outcome o = run({"--deal", file("deal.txt", deal).string(), "--script", file("example.txt", script).string()});
+    const Outcome o =
+        run({"--deal", file("deal.txt", deal).string(), "--script", file("example.txt", script).string()});
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.err, "");
     const json state = json::parse(readFile(dir / "state.json"), nullptr, false);
@@ -146,12 +151,14 @@ TEST_F(Scenario, AFixedDealLandsCardForCardWhereTheFileSaysIt) {
             EXPECT_EQ(sprite["moving"], false);
         }
     ASSERT_EQ(game["pyramid"]["uncovered"].size(), 7u);
-    for (int x = 0; x < 7; ++x) EXPECT_EQ(game["pyramid"]["uncovered"][x]["card"], DealFile::cardName(deal[21 + x]));
+    for (int x = 0; x < 7; ++x)
+        EXPECT_EQ(game["pyramid"]["uncovered"][x]["card"], DealFile::cardName(deal[21 + x]));
 }
 
 TEST_F(Scenario, ARecordingReplaysToTheSameState) {
-    // A King, a draw, a pair of the waste card and a pyramid card, a host answer, the background and a restart that resumes the saved game, then
-    // a new shuffled game from the menu: the replay must get the shuffle from the recording.
+    // A King, a draw, a pair of the waste card and a pyramid card, a host answer, the background and a
+    // restart that resumes the saved game, then a new shuffled game from the menu: the replay must get the
+    // shuffle from the recording.
     const std::string deal = manualBlock("deal");
     const std::string script =
         "set soundKey bool false\n"
@@ -183,8 +190,8 @@ TEST_F(Scenario, ARecordingReplaysToTheSameState) {
         "tap-node hint\n"
         "frames 7\n"
         "dump original.json\n";
-    const Outcome first = run({"--deal", file("deal.txt", deal).string(), "--script", file("s.txt", script).string(),
-                               "--record", (dir / "recording.txt").string()});
+    const Outcome first = run({"--deal", file("deal.txt", deal).string(), "--script",
+                               file("s.txt", script).string(), "--record", (dir / "recording.txt").string()});
     ASSERT_EQ(first.status, 0) << first.err;
 
     const std::string recording = readFile(dir / "recording.txt");
@@ -210,7 +217,8 @@ TEST_F(Scenario, ExitStatusAndMessageNameTheFileAndLine) {
         {"idle\nframes x\ndump d.json\n", true, 2, "s.txt:2: frames: not a number of frames: 'x'"},
         {"idle\nexpect /game/stock/remain == 23\ndump d.json\n", true, 1,
          "s.txt:2: expect /game/stock/remain == 23 failed: actual 24"},
-        {"idle\nexpect /game/nothing == 1\n", true, 1, "s.txt:2: expect /game/nothing == 1 failed: the dump has no value"},
+        {"idle\nexpect /game/nothing == 1\n", true, 1,
+         "s.txt:2: expect /game/nothing == 1 failed: the dump has no value"},
         {"idle\ntap-card s13\n", true, 1, "s.txt:2: tap-card: s13 is not on the table"},  // in the stock
         {"idle 0\n", true, 1, "s.txt:1: idle: still busy after 0 frames"},
         {"tap-node dialog-button 2\n", true, 1, "s.txt:1: tap-node: no dialog is open"},
@@ -271,8 +279,8 @@ TEST_F(Scenario, AWonGameShowsTheClearDisplayAndKeepsItsBestTime) {
         "h01 h02 h03 h04 h05 h06 h07 h08 h09 h10 h11 h12\n"
         "s01 s02 s03 s04 s05 s06 s07 s08 s09 s10 s11 s12\n";
     std::string script = "idle\n";
-    for (const char* card : {"c13", "c01", "c02", "c03", "c04", "c05", "c06", "d13", "d01", "d02", "d03", "d04", "h13",
-                             "d05", "d06", "s13"})
+    for (const char* card : {"c13", "c01", "c02", "c03", "c04", "c05", "c06", "d13", "d01", "d02", "d03",
+                             "d04", "h13", "d05", "d06", "s13"})
         script += std::string("tap-card ") + card + "\nidle\n";
     script +=
         "frames 120\n"
@@ -284,7 +292,8 @@ TEST_F(Scenario, AWonGameShowsTheClearDisplayAndKeepsItsBestTime) {
         "expect /game/moveStatus == \"MOVE\"\n"
         "expect /bestTimes/times/0 > 0\n"
         "expect /counters/clearCntKey == 1\n";
-    const Outcome o = run({"--deal", file("deal.txt", deal).string(), "--script", file("s.txt", script).string()});
+    const Outcome o =
+        run({"--deal", file("deal.txt", deal).string(), "--script", file("s.txt", script).string()});
     ASSERT_EQ(o.status, 0) << o.err;
 
     const json won = dump("won.json");
@@ -306,7 +315,8 @@ TEST_F(Scenario, AWonGameShowsTheClearDisplayAndKeepsItsBestTime) {
     EXPECT_EQ(won["bestTimes"]["lines"][0], "1st  " + best);
     // The 28 pyramid cards of the deal fall, face up.
     int fallingFaceUp = 0;
-    for (const json& card : game["cards"]) fallingFaceUp += card["where"] == "other" && card["status"] == "OPENED";
+    for (const json& card : game["cards"])
+        fallingFaceUp += card["where"] == "other" && card["status"] == "OPENED";
     EXPECT_EQ(fallingFaceUp, 28);
     EXPECT_EQ(game["cards"].size(), 28u);
 }
