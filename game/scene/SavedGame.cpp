@@ -106,6 +106,11 @@ bool SavedGame::isValid(const VariantMap& map, std::string* reason) {
             present[y][x] = true;
         }
     }
+    // A card leaves the table only once uncovered: no place empties while a card still lies on it.
+    for (int y = 0; y + 1 < kRows; ++y)
+        for (int x = 0; x <= y; ++x)
+            if (!present[y][x] && (present[y + 1][x] || present[y + 1][x + 1]))
+                return check.fail("a pyramid place is empty under a card");
     const Variant* active = check.find(p, ACTIVE_KEY, Type::LIST);
     if (!active) return check.fail("\"active\" is missing");
     std::set<std::pair<int, int>> uncovered;

@@ -178,6 +178,8 @@ TEST_F(MainSceneTest, ADamagedSavedGameGivesACleanDeal) {
         {"number 14", [&](VariantMap& m) { pyramid(m)["c_6"].asValueVector()[0].asValueMap()["num"] = 14; }},
         {"short row", [&](VariantMap& m) { pyramid(m)["c_3"].asValueVector().pop_back(); }},
         {"cols 8", [&](VariantMap& m) { pyramid(m)["cols_num"] = 8; }},
+        {"place emptied under a card",
+         [&](VariantMap& m) { pyramid(m)["c_5"].asValueVector()[3] = VariantMap{{"valid", false}}; }},
         {"active off table", [&](VariantMap& m) { pyramid(m)["active"].asValueVector()[0].asValueMap()["y"] = 9; }},
         {"active covered", [&](VariantMap& m) { pyramid(m)["active"].asValueVector()[0].asValueMap()["y"] = 0; }},
         {"stock entry no card", [&](VariantMap& m) { stock(m)["stack"].asValueVector()[0].asValueMap().erase("card"); }},

@@ -23,6 +23,7 @@
 #include "felt/action/ActionManager.h"
 #include "felt/backend/HeadlessView.h"
 #include "felt/core/Director.h"
+#include "felt/io/FileService.h"
 #include "felt/scene/Label.h"
 #include "felt/scene/Scene.h"
 #include "felt/ui/Button.h"
@@ -32,6 +33,7 @@
 #include "stock/Deck.h"
 #include "tableau/Pyramid.h"
 #include "ui/MenuIconText.h"
+#include "ui/MsgDlg.h"
 
 namespace scenetest {
 
@@ -112,6 +114,39 @@ inline std::vector<Card> dealOf(const std::vector<std::string>& pyramid,
     return deal;
 }
 
+// Edits a saved game so that only the pyramid places `keep` (x, y) still hold their cards, every
+// uncovered one of them listed as playable, and (when `stockPlayed`) every stock card has been
+// played. The history is emptied: the edited table is where the restored game begins.
+inline void keepOnly(VariantMap& saved, const std::set<std::pair<int, int>>& keep, bool stockPlayed) {
+    VariantMap& pyramid = saved["p"].asValueMap();
+    VariantList active;
+    for (int y = 0; y < 7; ++y) {
+        VariantList& row = pyramid["c_" + std::to_string(y)].asValueVector();
+        for (int x = 0; x <= y; ++x) {
+            VariantMap& place = row[x].asValueMap();
+            if (!keep.count({x, y})) {
+                place = VariantMap{{"valid", false}};
+                continue;
+            }
+            if (y < 6 && (keep.count({x, y + 1}) || keep.count({x + 1, y + 1}))) continue;
+            VariantMap entry{{"num", place["num"]}, {"type", place["type"]}, {"status", place["status"]}};
+            entry["x"] = x;
+            entry["y"] = y;
+            active.emplace_back(std::move(entry));
+        }
+    }
+    pyramid["active"] = std::move(active);
+    if (stockPlayed) {
+        VariantMap& stock = saved["d"].asValueMap();
+        for (Variant& entry : stock["stack"].asValueVector()) entry.asValueMap()["valid"] = false;
+        stock["index"] = 24;
+        stock["remain"] = 0;
+        stock.erase("card1");
+        stock.erase("card2");
+    }
+    saved["h"] = VariantList();
+}
+
 class SceneFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -185,6 +220,47 @@ protected:
     void tapUndo() { tap(centreOf(game->getUndoMenu())); }
     void tapHint() { tap(centreOf(game->getHintMenu())); }
     void tapPause() { tap(centreOf(game->getPauseBtn())); }
+
+    static VariantMap savedGame() {
+        return felt::FileService::shared().readVariantMap(MainScene::savedGamePath());
+    }
+    static bool hasSavedGame() { return felt::FileService::shared().isFileExist(MainScene::savedGamePath()); }
+    static void writeSavedGame(const VariantMap& map) {
+        ASSERT_TRUE(felt::FileService::shared().writeVariantMap(map, MainScene::savedGamePath()));
+    }
+
+    // The button of the bottom menu bar captioned `caption` ("Undo", "Hint", "New", ...).
+    MenuIconText* menuButton(const std::string& caption) const {
+        for (felt::Node* child : game->getChildren())
+            if (child->getLocalZOrder() == MainScene::MENU_BAR_Z)
+                for (felt::Node* item : child->getChildren())
+                    if (auto* button = dynamic_cast<MenuIconText*>(item);
+                        button && button->getTitle() && button->getTitle()->getString() == caption)
+                        return button;
+        ADD_FAILURE() << "no menu button " << caption;
+        return nullptr;
+    }
+    void tapNew() { tap(centreOf(menuButton("New"))); }
+    // The open message dialog (tag 11), or null.
+    MsgDlg* messageDialog() const {
+        return dynamic_cast<MsgDlg*>(game->getChildByTag(MainScene::MSG_DLG_TAG));
+    }
+    // Taps the button `tag` of the open message dialog.
+    void tapDialogButton(int tag) {
+        MsgDlg* dialog = messageDialog();
+        ASSERT_NE(dialog, nullptr);
+        felt::Node* button = dialog->getPanel()->getChildByTag(tag);
+        ASSERT_NE(button, nullptr) << "no button " << tag;
+        tap(centreOf(button));
+    }
+    // Every text of a node's subtree, in visit order.
+    static std::vector<std::string> textsOf(const felt::Node* node) {
+        std::vector<std::string> texts;
+        if (auto* label = dynamic_cast<const felt::Label*>(node)) texts.push_back(label->getString());
+        for (felt::Node* child : node->getChildren())
+            for (auto& text : textsOf(child)) texts.push_back(std::move(text));
+        return texts;
+    }
 
     CardSprite* at(int x, int y) const { return game->getPyramid()->getRows()[y].getSprite(x); }
     felt::Vec2 centre(int x, int y) const { return at(x, y)->getPosition(); }
