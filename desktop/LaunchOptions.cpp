@@ -14,6 +14,25 @@ bool parseCount(const std::string& text, int& out) {
     return true;
 }
 
+// "R,G,B", each 0-255.
+std::optional<felt::Color3B> parseColour(const std::string& text) {
+    int channels[3];
+    const char* at = text.data();
+    const char* end = text.data() + text.size();
+    for (int i = 0; i < 3; ++i) {
+        auto [next, ec] = std::from_chars(at, end, channels[i]);
+        if (ec != std::errc() || channels[i] < 0 || channels[i] > 255) return std::nullopt;
+        at = next;
+        if (i < 2) {
+            if (at == end || *at != ',') return std::nullopt;
+            ++at;
+        }
+    }
+    if (at != end) return std::nullopt;
+    return felt::Color3B(static_cast<std::uint8_t>(channels[0]), static_cast<std::uint8_t>(channels[1]),
+                         static_cast<std::uint8_t>(channels[2]));
+}
+
 }  // namespace
 
 ParsedOptions parseLaunchOptions(const std::vector<std::string>& args) {
@@ -74,6 +93,14 @@ ParsedOptions parseLaunchOptions(const std::vector<std::string>& args) {
             if (!needsValue(o.deal)) return fail("--deal needs a deal file");
         } else if (name == "--record") {
             if (!needsValue(o.record)) return fail("--record needs a file name");
+        } else if (name == "--pick-file") {
+            std::string file;
+            if (!needsValue(file)) return fail("--pick-file needs an image file");
+            o.pickFile = file;
+        } else if (name == "--pick-colour") {
+            if (!takeValue()) return fail("--pick-colour needs a colour R,G,B");
+            o.pickColour = parseColour(value);
+            if (!o.pickColour) return fail("--pick-colour: expected R,G,B of 0-255, not '" + value + "'");
         } else {
             return fail("unknown option '" + arg + "' (see --help)");
         }
@@ -95,6 +122,8 @@ std::string usageText() {
            "  --script FILE       run an automation script (- reads standard input); see docs/automation.md\n"
            "  --deal FILE         start the first game with the deal in FILE\n"
            "  --record FILE       write every input as a script that replays the game\n"
+           "  --pick-file FILE    the photo chooser picks FILE at once (no dialog)\n"
+           "  --pick-colour R,G,B the colour chooser picks this colour at once (no dialog)\n"
            "  --verbose           write diagnostic lines to stderr\n"
            "  --help              show this text\n"
            "  --version           show the version\n";

@@ -1,8 +1,11 @@
 // The launcher's command line.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "felt/base/Geometry.h"
 
 namespace desktop {
 
@@ -17,6 +20,8 @@ struct LaunchOptions {
     std::string script;      // automation script ("-" = standard input)
     std::string deal;        // deal file for the first game
     std::string record;      // write the received input as a replayable script
+    std::optional<std::string> pickFile;      // the photo chooser answers this file at once
+    std::optional<felt::Color3B> pickColour;  // the colour chooser answers this colour at once
     bool help = false;
     bool version = false;
 };

@@ -7,6 +7,7 @@
 
 #include "app/GameApp.h"
 #include "desktop/LaunchOptions.h"
+#include "desktop/host/DesktopHost.h"
 #include "desktop/automation/Automation.h"
 #include "felt/base/Log.h"
 #include "felt/core/Application.h"
@@ -40,12 +41,17 @@ int main(int argc, char** argv) {
     if (options.language == "ja") felt::Application::setLanguageOverride(felt::Language::JAPANESE);
     if (options.language == "en") felt::Application::setLanguageOverride(felt::Language::ENGLISH);
 
+    // The host of the game's requests; --pick-file and --pick-colour stand in for its choosers.
+    // Scripted and headless runs take the answers in step with their frames.
+    const auto host = desktop::DesktopHost::install(options.pickFile, options.pickColour,
+                                                    options.headless || !options.script.empty());
     if (!options.script.empty()) {
         automation::ScriptOptions script;
         script.script = options.script;
         script.deal = options.deal;
         script.record = options.record;
         script.headless = options.headless;
+        script.keepHost = options.pickFile || options.pickColour;
         return automation::runScript(script);
     }
     // --deal and --record of a game a person plays.

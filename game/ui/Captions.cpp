@@ -28,6 +28,7 @@ constexpr std::array kCaptions{
     CaptionText{Caption::LICENSES, "Open Source Licenses", "Open Source Licenses"},
     CaptionText{Caption::STATISTICS, "統計", "Statistics"},
     CaptionText{Caption::SHARE, "共有", "Share"},
+    CaptionText{Caption::SHARE_COPIED, "クリップボードにコピーしました", "Copied to the clipboard"},
     CaptionText{Caption::CLOSE, "閉じる", "Close"},
     CaptionText{Caption::CARD_BACK, "カードの背景", "Card Back"},
     CaptionText{Caption::BACKGROUND, "背景", "Background"},

@@ -31,6 +31,7 @@ enum class Caption {
     LICENSES,
     STATISTICS,
     SHARE,
+    SHARE_COPIED,        // desktop host: the share text is on the clipboard
     CLOSE,               // settings, theme and statistics dialogs
     // Theme dialog
     CARD_BACK,

@@ -1,0 +1,153 @@
+#include "desktop/host/ImageProbe.h"
+
+#include <cstdlib>
+
+namespace desktop {
+
+namespace {
+
+std::uint32_t byteAt(std::string_view b, std::size_t i) {
+    return static_cast<unsigned char>(b[i]);
+}
+
+std::uint32_t be16(std::string_view b, std::size_t i) {
+    return byteAt(b, i) << 8 | byteAt(b, i + 1);
+}
+std::uint32_t be32(std::string_view b, std::size_t i) {
+    return be16(b, i) << 16 | be16(b, i + 2);
+}
+std::uint32_t le16(std::string_view b, std::size_t i) {
+    return byteAt(b, i) | byteAt(b, i + 1) << 8;
+}
+std::uint32_t le24(std::string_view b, std::size_t i) {
+    return le16(b, i) | byteAt(b, i + 2) << 16;
+}
+std::uint32_t le32(std::string_view b, std::size_t i) {
+    return le16(b, i) | le16(b, i + 2) << 16;
+}
+
+std::optional<ImageSize> sized(std::uint32_t width, std::uint32_t height) {
+    if (width == 0 || height == 0) return std::nullopt;
+    return ImageSize{width, height};
+}
+
+std::optional<ImageSize> png(std::string_view b) {
+    // Signature, then the IHDR chunk: length, type, width, height (big-endian).
+    if (b.size() < 24 || b.substr(12, 4) != "IHDR") return std::nullopt;
+    return sized(be32(b, 16), be32(b, 20));
+}
+
+std::optional<ImageSize> jpeg(std::string_view b) {
+    // Walk the marker segments up to the first start-of-frame, which holds the size.
+    std::size_t i = 2;
+    while (i + 4 <= b.size()) {
+        if (byteAt(b, i) != 0xFF) return std::nullopt;
+        const std::uint32_t marker = byteAt(b, i + 1);
+        if (marker == 0xFF) {  // fill byte
+            ++i;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // no length
+            i += 2;
+            continue;
+        }
+        if (marker == 0xD9 || marker == 0xDA) return std::nullopt;  // image data before any frame
+        const std::uint32_t length = be16(b, i + 2);
+        if (length < 2) return std::nullopt;
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            if (length < 7 || i + 9 > b.size()) return std::nullopt;
+            return sized(be16(b, i + 7), be16(b, i + 5));
+        }
+        i += 2 + length;
+    }
+    return std::nullopt;
+}
+
+std::optional<ImageSize> gif(std::string_view b) {
+    if (b.size() < 10) return std::nullopt;
+    return sized(le16(b, 6), le16(b, 8));
+}
+
+std::optional<ImageSize> bmp(std::string_view b) {
+    if (b.size() < 26) return std::nullopt;
+    const std::uint32_t header = le32(b, 14);
+    if (header == 12) return sized(le16(b, 18), le16(b, 20));  // OS/2 core header
+    if (header < 40) return std::nullopt;
+    // A negative height marks rows stored from the top.
+    const auto height = static_cast<std::int32_t>(le32(b, 22));
+    const auto width = static_cast<std::int32_t>(le32(b, 18));
+    if (width <= 0 || height == 0 || height == INT32_MIN) return std::nullopt;
+    return sized(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(std::abs(height)));
+}
+
+std::optional<ImageSize> webp(std::string_view b) {
+    if (b.size() < 16) return std::nullopt;
+    const std::string_view chunk = b.substr(12, 4);
+    if (chunk == "VP8X") {
+        if (b.size() < 30) return std::nullopt;
+        return sized(le24(b, 24) + 1, le24(b, 27) + 1);
+    }
+    if (chunk == "VP8L") {
+        if (b.size() < 25 || byteAt(b, 20) != 0x2F) return std::nullopt;
+        const std::uint32_t bits = le32(b, 21);
+        return sized((bits & 0x3FFF) + 1, (bits >> 14 & 0x3FFF) + 1);
+    }
+    if (chunk == "VP8 ") {
+        // Frame tag (3 bytes), start code 9D 01 2A, then 14-bit width and height.
+        if (b.size() < 30 || byteAt(b, 23) != 0x9D || byteAt(b, 24) != 0x01 || byteAt(b, 25) != 0x2A)
+            return std::nullopt;
+        return sized(le16(b, 26) & 0x3FFF, le16(b, 28) & 0x3FFF);
+    }
+    return std::nullopt;
+}
+
+bool jpegReachesEnd(std::string_view b) {
+    std::size_t i = 2;
+    while (i + 2 <= b.size()) {
+        if (byteAt(b, i) != 0xFF) return false;
+        const std::uint32_t marker = byteAt(b, i + 1);
+        if (marker == 0xD9) return true;
+        if (marker == 0xFF) {
+            ++i;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            i += 2;
+            continue;
+        }
+        if (i + 4 > b.size()) return false;
+        i += 2 + be16(b, i + 2);
+        if (marker == 0xDA) {
+            // Entropy-coded data runs to the next marker: 0xFF not followed by a stuffed 0x00 or a
+            // restart marker.
+            while (i + 1 < b.size()) {
+                if (byteAt(b, i) == 0xFF) {
+                    const std::uint32_t next = byteAt(b, i + 1);
+                    if (next != 0x00 && !(next >= 0xD0 && next <= 0xD7)) break;
+                }
+                ++i;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool reachesImageEnd(std::string_view bytes) {
+    if (bytes.starts_with("\xFF\xD8\xFF")) return jpegReachesEnd(bytes);
+    return true;
+}
+
+std::optional<ImageSize> probeImageSize(std::string_view bytes) {
+    if (bytes.starts_with("\x89PNG\r\n\x1a\n")) return png(bytes);
+    if (bytes.starts_with("\xFF\xD8\xFF")) return jpeg(bytes);
+    if (bytes.starts_with("GIF87a") || bytes.starts_with("GIF89a")) return gif(bytes);
+    if (bytes.starts_with("BM")) return bmp(bytes);
+    if (bytes.starts_with("RIFF") && bytes.size() >= 12 && bytes.substr(8, 4) == "WEBP") return webp(bytes);
+    return std::nullopt;
+}
+
+}  // namespace desktop

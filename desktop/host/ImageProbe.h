@@ -1,0 +1,29 @@
+// The pixel size of an image file read from its header alone, so that a photo too large to decode
+// safely is refused before any pixel memory is asked for. Knows the formats the photo chooser
+// offers: PNG, JPEG, GIF, BMP and WebP.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace desktop {
+
+struct ImageSize {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+
+    std::uint64_t pixels() const { return std::uint64_t{width} * height; }
+    bool operator==(const ImageSize&) const = default;
+};
+
+// The size the header of `bytes` declares; nothing when the format is not one of the above or the
+// header is cut short or malformed.
+std::optional<ImageSize> probeImageSize(std::string_view bytes);
+
+// Whether JPEG `bytes` run on to their end-of-image marker. The JPEG decoder fills a cut-off picture
+// with grey rather than failing, so a truncated file is caught here. True for other formats, whose
+// decoders refuse a cut-off file themselves.
+bool reachesImageEnd(std::string_view bytes);
+
+}  // namespace desktop

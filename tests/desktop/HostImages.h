@@ -1,0 +1,126 @@
+// Image files for the desktop host's tests, made on the spot: PNG and JPEG through SDL2_image, and a
+// valid 1-bit PNG of any size whose pixel data (all zero) is deflated by hand, so that a
+// 20000 x 20000 picture is a 300 KB file that takes no memory to make.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "felt/backend/ImageFile.h"
+#include "felt/render/Image.h"
+
+namespace hosttest {
+
+// An image painted by `colourAt(x, y)`.
+inline felt::Image paint(int width, int height, const std::function<felt::Color4B(int, int)>& colourAt) {
+    felt::Image image(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) image.setPixel(x, y, colourAt(x, y));
+    return image;
+}
+
+inline bool writeJpeg(const felt::Image& image, const std::string& path, int quality = 90) {
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image.pixels.data()), image.width,
+                                           image.height, 32, image.width * 4, SDL_PIXELFORMAT_ABGR8888);
+    if (!surface) return false;
+    const bool ok = IMG_SaveJPG(surface, path.c_str(), quality) == 0;
+    SDL_FreeSurface(surface);
+    return ok;
+}
+
+inline void writeBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+inline std::string readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+namespace detail {
+
+inline std::uint32_t crc32(const std::string& bytes) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char c : bytes) {
+        crc ^= c;
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+inline std::string be32(std::uint32_t v) {
+    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+            static_cast<char>(v)};
+}
+
+inline std::string chunk(const std::string& type, const std::string& data) {
+    return be32(static_cast<std::uint32_t>(data.size())) + type + data + be32(crc32(type + data));
+}
+
+// Deflate bits, least significant first; Huffman codes go in most significant bit first.
+struct BitWriter {
+    std::string out;
+    std::uint32_t buffer = 0;
+    int count = 0;
+    void bits(std::uint32_t value, int n) {
+        for (int i = 0; i < n; ++i) put(value >> i & 1u);
+    }
+    void code(std::uint32_t value, int n) {
+        for (int i = n - 1; i >= 0; --i) put(value >> i & 1u);
+    }
+    void put(std::uint32_t bit) {
+        buffer |= bit << count;
+        if (++count == 8) {
+            out.push_back(static_cast<char>(buffer));
+            buffer = 0;
+            count = 0;
+        }
+    }
+    void flush() {
+        if (count) out.push_back(static_cast<char>(buffer));
+        buffer = 0;
+        count = 0;
+    }
+};
+
+// A zlib stream of `n` zero bytes: one fixed-Huffman block of 258-byte copies at distance 1.
+inline std::string zlibZeros(std::uint64_t n) {
+    BitWriter w;
+    w.out = "\x78\x01";
+    w.bits(1, 1);  // final block
+    w.bits(1, 2);  // fixed Huffman codes
+    auto literalZero = [&] { w.code(0x30, 8); };
+    literalZero();
+    std::uint64_t left = n - 1;
+    while (left >= 258) {
+        w.code(0xC5, 8);  // length 258 (code 285)
+        w.code(0, 5);     // distance 1
+        left -= 258;
+    }
+    for (; left > 0; --left) literalZero();
+    w.code(0, 7);  // end of block
+    w.flush();
+    // Adler-32 of zeros: a stays 1, b adds 1 per byte.
+    const std::uint32_t b = static_cast<std::uint32_t>(n % 65521);
+    return w.out + be32(b << 16 | 1u);
+}
+
+}  // namespace detail
+
+// A black 1-bit greyscale PNG of `width` x `height`.
+inline void writeBlankPng(const std::string& path, std::uint32_t width, std::uint32_t height) {
+    using namespace detail;
+    std::string ihdr = be32(width) + be32(height);
+    ihdr += std::string("\x01\x00\x00\x00\x00", 5);  // depth 1, greyscale, deflate, filter 0, no interlace
+    const std::uint64_t raw = std::uint64_t{height} * (1 + (width + 7) / 8);
+    writeBytes(path, std::string("\x89PNG\r\n\x1a\n") + chunk("IHDR", ihdr) + chunk("IDAT", zlibZeros(raw)) +
+                         chunk("IEND", ""));
+}
+
+}  // namespace hosttest
