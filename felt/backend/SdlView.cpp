@@ -63,6 +63,12 @@ KeyCode mapKey(SDL_Keycode key) {
             return KeyCode::PAGE_UP;
         case SDLK_PAGEDOWN:
             return KeyCode::PAGE_DOWN;
+        case SDLK_LCTRL:
+        case SDLK_RCTRL:
+            return KeyCode::CTRL;
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT:
+            return KeyCode::SHIFT;
         default:
             return KeyCode::UNKNOWN;
     }

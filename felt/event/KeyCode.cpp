@@ -31,6 +31,7 @@ constexpr NamedKey kNames[] = {
     {KeyCode::P, "p"}, {KeyCode::Q, "q"}, {KeyCode::R, "r"}, {KeyCode::S, "s"}, {KeyCode::T, "t"},
     {KeyCode::U, "u"}, {KeyCode::V, "v"}, {KeyCode::W, "w"}, {KeyCode::X, "x"}, {KeyCode::Y, "y"},
     {KeyCode::Z, "z"},
+    {KeyCode::CTRL, "ctrl"}, {KeyCode::SHIFT, "shift"},
 };
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {

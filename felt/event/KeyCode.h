@@ -23,6 +23,9 @@ enum class KeyCode {
     F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
     NUM_0, NUM_1, NUM_2, NUM_3, NUM_4, NUM_5, NUM_6, NUM_7, NUM_8, NUM_9,
     A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+    // Modifiers are keys of their own: a listener that cares (Ctrl+V) follows their press and release.
+    CTRL,
+    SHIFT,
 };
 
 // A stable lower-case name ("back", "enter", "a", "f1", "0"), for logs and scripts; "unknown" for
