@@ -4,7 +4,9 @@
 
 namespace solver {
 
-AsyncSolver::~AsyncSolver() { cancel(); }
+AsyncSolver::~AsyncSolver() {
+    cancel();
+}
 
 void AsyncSolver::cancel() {
     if (job) job->cancelled = true;

@@ -62,12 +62,16 @@ std::optional<Position> Position::fromScene(const MainScene& scene) {
         if (stack[i].valid) position.valid |= 1u << i;
     }
     position.cursor = deck->getStackIndex();
-    if (const CardSprite* sprite = deck->getCard1()) position.top = entryOf(position.stock, sprite->getCard());
-    if (const CardSprite* sprite = deck->getCard2()) position.under = entryOf(position.stock, sprite->getCard());
+    if (const CardSprite* sprite = deck->getCard1())
+        position.top = entryOf(position.stock, sprite->getCard());
+    if (const CardSprite* sprite = deck->getCard2())
+        position.under = entryOf(position.stock, sprite->getCard());
     return position;
 }
 
-int Position::cardCount() const { return std::popcount(valid); }
+int Position::cardCount() const {
+    return std::popcount(valid);
+}
 
 bool Position::hasNext() const {
     const int size = static_cast<int>(stock.size());
@@ -148,7 +152,8 @@ bool Position::apply(const Step& step, bool* cleared) {
         }
         case Step::PAIR: {
             const std::optional<Card> a = openCard(step.first), b = openCard(step.second);
-            if (!a || !b || step.first == step.second || !rules::completes13(a->number, b->number)) return false;
+            if (!a || !b || step.first == step.second || !rules::completes13(a->number, b->number))
+                return false;
             // Two waste cards go top first, as a tap on either of them takes them.
             if (step.second.kind == Spot::TOP) {
                 take(step.second);
@@ -160,7 +165,8 @@ bool Position::apply(const Step& step, bool* cleared) {
             break;
         }
     }
-    const bool topUsed = step.first.kind == Spot::TOP || (step.kind == Step::PAIR && step.second.kind == Spot::TOP);
+    const bool topUsed =
+        step.first.kind == Spot::TOP || (step.kind == Step::PAIR && step.second.kind == Spot::TOP);
     if (cleared) *cleared = isCleared();
     if (topUsed && hasNext()) draw();
     return true;
@@ -178,7 +184,8 @@ std::vector<Step> Position::legalSteps() const {
         const int a = openCard(open[i])->number;
         if (rules::isKing(a)) steps.push_back(Step::king(open[i]));
         for (std::size_t j = i + 1; j < open.size(); ++j)
-            if (rules::completes13(a, openCard(open[j])->number)) steps.push_back(Step::pair(open[i], open[j]));
+            if (rules::completes13(a, openCard(open[j])->number))
+                steps.push_back(Step::pair(open[i], open[j]));
     }
     if (cardCount() > 0) steps.push_back(Step::draw());
     return steps;

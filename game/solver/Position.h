@@ -24,13 +24,17 @@ constexpr int ROWS = 7;
 constexpr std::uint32_t ALL_PLACES = (1u << PLACES) - 1;
 constexpr int MAX_STOCK = 32;  // the valid bits are one 32-bit word; a deal has 24
 
-constexpr int placeIndex(int x, int y) { return y * (y + 1) / 2 + x; }
+constexpr int placeIndex(int x, int y) {
+    return y * (y + 1) / 2 + x;
+}
 constexpr int placeRow(int k) {
     int y = 0;
     while (placeIndex(0, y + 1) <= k) ++y;
     return y;
 }
-constexpr int placeX(int k) { return k - placeIndex(0, placeRow(k)); }
+constexpr int placeX(int k) {
+    return k - placeIndex(0, placeRow(k));
+}
 // The two places covering k (none for the bottom row).
 constexpr std::uint32_t coverersOf(int k) {
     const int y = placeRow(k), x = placeX(k);

@@ -48,8 +48,12 @@ inline std::uint32_t uncovered(std::uint32_t removed) {
 }
 
 // Stock counts: 3 bits for each number 1-12 (Kings in the stock never matter).
-inline int countOf(std::uint64_t counts, int n) { return static_cast<int>((counts >> (3 * (n - 1))) & 7u); }
-inline std::uint64_t countUnit(int n) { return std::uint64_t{1} << (3 * (n - 1)); }
+inline int countOf(std::uint64_t counts, int n) {
+    return static_cast<int>((counts >> (3 * (n - 1))) & 7u);
+}
+inline std::uint64_t countUnit(int n) {
+    return std::uint64_t{1} << (3 * (n - 1));
+}
 
 // The positions already shown not to win. Open addressing over 64-bit keys; 0 marks an empty slot,
 // so the key 0 is kept aside.
@@ -191,7 +195,8 @@ private:
             again = false;
             const std::uint32_t open = uncovered(removed);
             if (std::uint32_t kings = open & byNumber[13]) {
-                for (; kings; kings &= kings - 1) moves.push_back({Move::KING, static_cast<std::int8_t>(std::countr_zero(kings)), -1, 0});
+                for (; kings; kings &= kings - 1)
+                    moves.push_back({Move::KING, static_cast<std::int8_t>(std::countr_zero(kings)), -1, 0});
                 removed |= open & byNumber[13];
                 again = true;
                 continue;
@@ -203,14 +208,16 @@ private:
                 const std::uint32_t sameNumber = alive(n, removed);
                 if (partners == 0) {
                     if (countOf(counts, m) >= std::popcount(sameNumber)) {
-                        moves.push_back({Move::STOCK_PAIR, static_cast<std::int8_t>(k), -1, static_cast<std::int8_t>(m)});
+                        moves.push_back(
+                            {Move::STOCK_PAIR, static_cast<std::int8_t>(k), -1, static_cast<std::int8_t>(m)});
                         removed |= 1u << k;
                         counts -= countUnit(m);
                         again = true;
                     }
                 } else if (sameNumber == (1u << k) && std::popcount(partners) == 1 && (partners & open)) {
                     const int k2 = std::countr_zero(partners);
-                    moves.push_back({Move::TABLEAU_PAIR, static_cast<std::int8_t>(k), static_cast<std::int8_t>(k2), 0});
+                    moves.push_back(
+                        {Move::TABLEAU_PAIR, static_cast<std::int8_t>(k), static_cast<std::int8_t>(k2), 0});
                     removed |= partners | (1u << k);
                     again = true;
                 }
@@ -236,22 +243,26 @@ private:
             // Pairs inside the tableau first: they spend no stock card.
             for (std::uint32_t o = open; o; o &= o - 1) {
                 const int k = std::countr_zero(o);
-                for (std::uint32_t p = alive(13 - numbers[k], removed) & open & ~((2u << k) - 1); p; p &= p - 1)
+                for (std::uint32_t p = alive(13 - numbers[k], removed) & open & ~((2u << k) - 1); p;
+                     p &= p - 1)
                     options[count++] = {Move::TABLEAU_PAIR, static_cast<std::int8_t>(k),
                                         static_cast<std::int8_t>(std::countr_zero(p)), 0};
             }
             for (std::uint32_t o = open; o; o &= o - 1) {
                 const int k = std::countr_zero(o), m = 13 - numbers[k];
                 if (countOf(counts, m) > 0)
-                    options[count++] = {Move::STOCK_PAIR, static_cast<std::int8_t>(k), -1, static_cast<std::int8_t>(m)};
+                    options[count++] = {Move::STOCK_PAIR, static_cast<std::int8_t>(k), -1,
+                                        static_cast<std::int8_t>(m)};
             }
             for (int i = 0; i < count; ++i) {
                 const Move& move = options[i];
                 moves.push_back(move);
                 std::uint32_t nextRemoved = removed | (1u << move.a);
                 std::uint64_t nextCounts = counts;
-                if (move.kind == Move::TABLEAU_PAIR) nextRemoved |= 1u << move.b;
-                else nextCounts -= countUnit(move.number);
+                if (move.kind == Move::TABLEAU_PAIR)
+                    nextRemoved |= 1u << move.b;
+                else
+                    nextCounts -= countUnit(move.number);
                 if (won(nextRemoved, nextCounts)) return true;
                 moves.pop_back();
                 if (aborted) break;
@@ -273,7 +284,9 @@ private:
     std::vector<Move> moves;
 };
 
-Spot spotOf(int k) { return Spot::tableau(placeX(k), placeRow(k)); }
+Spot spotOf(int k) {
+    return Spot::tableau(placeX(k), placeRow(k));
+}
 
 // Turns the abstract moves into the player's steps from `position`: a stock partner is drawn until
 // it shows at either waste place. False when a step is refused (the line would not replay).
@@ -291,7 +304,9 @@ bool buildLine(Position position, const std::vector<Move>& moves, std::vector<St
                 // Two passes through the stock and a turn of the waste show every card in play.
                 const int maxDraws = 2 * static_cast<int>(position.stock.size()) + 2;
                 int draws = 0;
-                auto shows = [&](int entry) { return entry >= 0 && position.stock[entry].number == move.number; };
+                auto shows = [&](int entry) {
+                    return entry >= 0 && position.stock[entry].number == move.number;
+                };
                 while (!shows(position.top) && !shows(position.under)) {
                     if (++draws > maxDraws || !position.apply(Step::draw())) return false;
                     line.push_back(Step::draw());
@@ -318,7 +333,8 @@ Result solve(const Position& position, const Limits& limits) {
     result.verdict = search->run();
     result.nodes = search->nodes;
     result.cancelled = search->cancelled;
-    if (result.verdict == Verdict::WINNABLE && limits.wantLine && !buildLine(position, search->line(), result.line)) {
+    if (result.verdict == Verdict::WINNABLE && limits.wantLine &&
+        !buildLine(position, search->line(), result.line)) {
         // Cannot happen while the search's moves are the game's; never claim a win it cannot show.
         result.verdict = Verdict::UNKNOWN;
         result.line.clear();

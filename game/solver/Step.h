@@ -35,7 +35,8 @@ struct Step {
     static Step king(Spot at) { return {KING, at, {}}; }
     static Step pair(Spot a, Spot b) { return {PAIR, a, b}; }
     bool operator==(const Step& other) const {
-        return kind == other.kind && (kind == DRAW || first == other.first) && (kind != PAIR || second == other.second);
+        return kind == other.kind && (kind == DRAW || first == other.first) &&
+               (kind != PAIR || second == other.second);
     }
 };
 

@@ -51,7 +51,7 @@ inline std::vector<Card> easyDeal() {
 // turning it back ends in the dead-end dialog.
 inline std::vector<Card> stuckDeal() {
     return dealOf({10, 10, 10, 10, 11, 11, 11, 11, 12, 12, 12, 12, 13, 13, 13, 13, 4, 5, 6, 7, 8,  // rows 0-5
-                   1, 1, 2, 2, 3, 3, 1},                                                             // row 6
+                   1,  1,  2,  2,  3,  3,  1},                                                     // row 6
                   {1, 2, 2, 3, 3, 4, 4, 4, 5, 5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 9});
 }
 

@@ -133,7 +133,8 @@ TEST_F(SolverReplayTest, RandomPlayThenTheSolversWin) {
             }
         }
         if (HasFailure()) return;
-        if (game->getMoveStatus() != MOVE_STATUS::CLEAR && solver::solve(model).verdict == Verdict::WINNABLE) {
+        if (game->getMoveStatus() != MOVE_STATUS::CLEAR &&
+            solver::solve(model).verdict == Verdict::WINNABLE) {
             winFromHere();
             ++wins;
         }

@@ -26,9 +26,11 @@ namespace {
 ::testing::AssertionResult replays(Position position, const std::vector<Step>& line) {
     for (std::size_t i = 0; i < line.size(); ++i) {
         if (position.isCleared()) return ::testing::AssertionFailure() << "won before step " << i;
-        if (!position.apply(line[i])) return ::testing::AssertionFailure() << "step " << i << " (" << line[i] << ") refused";
+        if (!position.apply(line[i]))
+            return ::testing::AssertionFailure() << "step " << i << " (" << line[i] << ") refused";
     }
-    if (!position.isCleared()) return ::testing::AssertionFailure() << "the apex is still there after " << line.size() << " steps";
+    if (!position.isCleared())
+        return ::testing::AssertionFailure() << "the apex is still there after " << line.size() << " steps";
     return ::testing::AssertionSuccess();
 }
 
@@ -42,7 +44,8 @@ std::optional<bool> exhaustive(const Position& root, std::size_t maxPositions = 
         Position position = std::move(todo.back());
         todo.pop_back();
         if (position.isCleared()) return true;
-        if (!seen.insert({position.removed, position.valid, position.cursor, position.top, position.under}).second)
+        if (!seen.insert({position.removed, position.valid, position.cursor, position.top, position.under})
+                 .second)
             continue;
         if (seen.size() > maxPositions) return std::nullopt;
         for (const Step& step : position.legalSteps()) {
@@ -80,14 +83,16 @@ TEST(Solver, HandMadeDeals) {
         {"no move at all from the start", solvertest::stuckDeal(), Verdict::NOT_WINNABLE},
         // The apex 6 is covered by all four 7s.
         {"apex buried under all its partners",
-         solvertest::dealOf({6, 7, 7, 7, 7, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, 1},
-                            {2, 3, 4, 5, 6, 6, 6, 8, 9, 10, 11, 12, 13, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13}),
+         solvertest::dealOf(
+             {6, 7, 7, 7, 7, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, 1},
+             {2, 3, 4, 5, 6, 6, 6, 8, 9, 10, 11, 12, 13, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13}),
          Verdict::NOT_WINNABLE},
         // The apex Ace and the Ace at (0,1) are both covered by the three Queens of row 6 and
         // need the one Queen in the stock: only a search shows that they cannot both have it.
         {"two Aces, one reachable Queen",
-         solvertest::dealOf({1, 1, 5, 8, 6, 7, 2, 11, 3, 10, 4, 9, 13, 1, 5, 8, 6, 7, 2, 11, 1, 12, 12, 12, 3, 10, 4, 9},
-                            {12, 13, 13, 13, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}),
+         solvertest::dealOf(
+             {1, 1, 5, 8, 6, 7, 2, 11, 3, 10, 4, 9, 13, 1, 5, 8, 6, 7, 2, 11, 1, 12, 12, 12, 3, 10, 4, 9},
+             {12, 13, 13, 13, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}),
          Verdict::NOT_WINNABLE},
     };
     for (const Case& c : cases) {
@@ -121,19 +126,23 @@ Position smallPosition(std::mt19937& rng) {
     auto left = [&] { return 28 - std::popcount(position.removed); };
     const Result result = solver::solve(position);
     if (result.verdict == Verdict::WINNABLE && rng() % 4) {
-        for (std::size_t i = 0; i < result.line.size() && left() > keep; ++i) EXPECT_TRUE(position.apply(result.line[i]));
+        for (std::size_t i = 0; i < result.line.size() && left() > keep; ++i)
+            EXPECT_TRUE(position.apply(result.line[i]));
     } else {
         for (int moves = 0; moves < 200 && left() > keep; ++moves) {
             std::vector<Step> steps = position.legalSteps();
-            if (steps.size() > 1 && rng() % 4) std::erase_if(steps, [](const Step& s) { return s.kind == Step::DRAW; });
+            if (steps.size() > 1 && rng() % 4)
+                std::erase_if(steps, [](const Step& s) { return s.kind == Step::DRAW; });
             if (steps.empty()) break;
             EXPECT_TRUE(position.apply(steps[rng() % steps.size()]));
         }
     }
-    for (int drop = static_cast<int>(rng() % 5) - 2; drop > 0; --drop) position.valid &= ~(1u << (rng() % 24));
+    for (int drop = static_cast<int>(rng() % 5) - 2; drop > 0; --drop)
+        position.valid &= ~(1u << (rng() % 24));
     if (position.top >= 0 && !((position.valid >> position.top) & 1u)) position.top = -1;
     if (position.under >= 0 && !((position.valid >> position.under) & 1u)) position.under = -1;
-    for (int draws = static_cast<int>(rng() % 4); draws > 0 && position.cardCount() > 0; --draws) position.draw();
+    for (int draws = static_cast<int>(rng() % 4); draws > 0 && position.cardCount() > 0; --draws)
+        position.draw();
     return position;
 }
 
@@ -182,7 +191,8 @@ TEST(Solver, NeverCallsADeadEndWinnable) {
             std::vector<Step> plays;
             for (const Step& s : steps)
                 if (s.kind != Step::DRAW) plays.push_back(s);
-            const Step step = !plays.empty() && rng() % 4 ? plays[rng() % plays.size()] : steps[rng() % steps.size()];
+            const Step step =
+                !plays.empty() && rng() % 4 ? plays[rng() % plays.size()] : steps[rng() % steps.size()];
             ASSERT_TRUE(position.apply(step));
         }
     }
