@@ -633,6 +633,10 @@ void MainScene::removedCardCB(const bool& cleared, const bool& topWasteUsed) {
         if (hintMenu) hintMenu->setEnabled(false);
         unscheduleUpdate();
         setAnimationCard(nullptr);
+        // A game saved earlier (on going to the background) is over now: it must not come back on
+        // the next start, since nothing is written while the game is won.
+        auto& files = felt::FileService::shared();
+        if (files.isFileExist(savedGamePath())) files.removeFile(savedGamePath());
         // The clear display starts in the next step of the actions, not inside this callback.
         runAction(felt::Sequence::create(felt::CallFunc::create([this] { dispClearedCB(); })));
         return;
@@ -906,7 +910,8 @@ void MainScene::dispClearCardAnimationDelay(felt::Node* layer) {
     floor->setPhysicsBody(floorBody);
     layer->addChild(floor);
 
-    auto addFallingCard = [&](const Card& card, Vec2 position) -> CardSprite* {
+    auto addFallingCard = [&](Card card, Vec2 position) -> CardSprite* {
+        card.status = Card::OPENED;  // the won pyramid falls face up, whatever the kept deal says
         CardSprite* sprite = CardSprite::create(card);
         if (!sprite) return nullptr;
         sprite->setPosition(position);
