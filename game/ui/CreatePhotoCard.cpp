@@ -1,5 +1,7 @@
 #include "ui/CreatePhotoCard.h"
 
+#include <algorithm>
+
 #include "felt/action/Actions.h"
 #include "felt/core/Director.h"
 #include "felt/event/EventDispatcher.h"
@@ -20,8 +22,17 @@ const char* const kFont = "fonts/NotoSansCJKjp-Medium.otf";
 constexpr float kFontSize = 32;
 constexpr felt::Color4B kTextColour{53, 53, 53, 255};
 constexpr felt::Vec2 kCardCentre{100, 100};
-// The colour card: a little smaller than the 90 x 128 frame, so the frame's border closes it.
-constexpr felt::Rect kColourCardRect{0, 0, 82, 118.6f};
+// The card picture: a little smaller than the 90 x 128 frame, so the frame's rounded border closes
+// it. A photo is fitted into the same area: at its full 90 x 128 its square corners would show
+// outside the frame's rounded ones.
+constexpr felt::Rect kCardPictureRect{0, 0, 82, 118.6f};
+constexpr float kTextGap = 15;  // between the card's frame and the status text
+
+// Centres the status text on the panel, or moves it right just far enough to clear the card.
+void placeStatus(felt::Label* label, float centreX, float cardRight) {
+    const float width = label->getContentSize().width;  // also lays the glyphs out before the first draw
+    label->setPosition(std::max(centreX, cardRight + kTextGap + width * 0.5f), 100);
+}
 }  // namespace
 
 CreatePhotoCard* CreatePhotoCard::create(const bool& fromColor, const felt::Language& language,
@@ -55,7 +66,7 @@ bool CreatePhotoCard::init() {
     felt::Sprite* picture = nullptr;
     if (fromColor) {
         picture = felt::Sprite::create();
-        picture->setTextureRect(kColourCardRect);
+        picture->setTextureRect(kCardPictureRect);
         picture->setColor(Settings::getBgColor(true));
     } else {
         const std::string path = felt::KeyValueStore::shared().getString("card_img_key", "");
@@ -64,6 +75,10 @@ bool CreatePhotoCard::init() {
         felt::TextureCache::shared().reloadTexture(path);
         picture = felt::Sprite::create(path);
         if (!picture) return false;  // an unreadable photo would make an empty card back
+        const felt::Size natural = picture->getContentSize();
+        if (natural.width > 0 && natural.height > 0)
+            picture->setScale(kCardPictureRect.size.width / natural.width,
+                              kCardPictureRect.size.height / natural.height);
     }
     felt::Sprite* cardFrame = felt::Sprite::create("card_frame.png");
     if (!cardFrame) return false;
@@ -97,8 +112,7 @@ bool CreatePhotoCard::init() {
     if (felt::Label* status =
             felt::Label::createWithTTF(caption(Caption::SAVING_IMAGE, japanese), kFont, kFontSize)) {
         status->setTextColor(kTextColour);
-        status->getContentSize();  // lays the glyphs out before the first draw
-        status->setPosition(win.width * 0.5f, 100);
+        placeStatus(status, win.width * 0.5f, kCardCentre.x + cardFrame->getContentSize().width * 0.5f);
         addChild(status, 0);
         setLabel(status);
     }
@@ -161,7 +175,9 @@ void CreatePhotoCard::onSaved(const std::string& fullPath) {
     }
     if (label) {
         label->setString(caption(saved ? Caption::IMAGE_SAVED : Caption::IMAGE_SAVE_FAILED, japanese));
-        label->getContentSize();  // lays the glyphs out before the first draw
+        const float cardRight = frame ? frame->getPositionX() + frame->getContentSize().width * 0.5f : 0;
+        if (felt::Director* director = felt::Director::peekInstance())
+            placeStatus(label, director->getWinSize().width * 0.5f, cardRight);
     }
     // Closed early (a tap, or the owner's scene went away): nothing is left to show.
     if (isRunning())

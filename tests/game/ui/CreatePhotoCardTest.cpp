@@ -197,6 +197,42 @@ TEST_F(CreatePhotoCardTest, PhotoBackNeedsThePreparedPhoto) {
     EXPECT_EQ(saved->height, 164);
 }
 
+TEST_F(CreatePhotoCardTest, PhotoStaysInsideTheFramesRoundedCorners) {
+    hostPhoto({0, 0, 255, 255});
+    waitForResult(open(false));
+    const auto saved = felt::loadImageFile(dir.file(SAVE_PHOTO_FILE_NAME));
+    const auto frame = felt::loadImageFile(felt::FileService::shared().fullPathForAsset("card_frame.png"));
+    ASSERT_TRUE(saved && frame);
+    EXPECT_EQ(saved->pixelAt(100, 64), felt::Color4B(0, 0, 255, 255)) << "the photo fills the card";
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{89, 0}, std::pair{0, 127}, std::pair{89, 127}}) {
+        ASSERT_EQ(frame->pixelAt(x, y).a, 0) << "the frame's corners are round";
+        EXPECT_EQ(saved->pixelAt(55 + x, y).a, 0) << "no square photo corner at " << x << "," << y;
+    }
+}
+
+TEST_F(CreatePhotoCardTest, StatusTextKeepsClearOfTheCard) {
+    for (felt::Language language : {felt::Language::ENGLISH, felt::Language::JAPANESE}) {
+        for (bool fails : {false, true}) {
+            SCOPED_TRACE(std::string(language == felt::Language::JAPANESE ? "ja" : "en") + (fails ? " failed" : " saved"));
+            if (fails) std::filesystem::create_directories(dir.file(SAVE_COLOR_FILE_NAME));
+            storeCardColour({200, 30, 40});
+            CreatePhotoCard* composer = open(true, language);
+            ASSERT_NE(composer, nullptr);
+            for (int pass = 0; pass < 2; ++pass) {  // saving, then the result
+                const felt::Label* label = composer->getLabel();
+                const float half = label->getContentSize().width / 2;
+                const float cardRight = composer->getFrame()->getPositionX() + 45;
+                EXPECT_GE(label->getPositionX() - half, cardRight + 10) << label->getString();
+                EXPECT_LE(label->getPositionX() + half, 620) << label->getString() << " within the panel";
+                EXPECT_FLOAT_EQ(label->getPositionY(), 100);
+                if (pass == 0) waitForResult(composer);
+            }
+            std::filesystem::remove_all(dir.file(SAVE_COLOR_FILE_NAME));
+            table->removeAllChildren();
+        }
+    }
+}
+
 TEST_F(CreatePhotoCardTest, ClosedEarlyTheResultIsStillRecorded) {
     storeCardColour({200, 30, 40});
     CreatePhotoCard* composer = open(true);
