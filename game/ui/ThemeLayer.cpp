@@ -168,7 +168,9 @@ bool ThemeLayer::init() {
     // Card faces with the cursor beside the chosen one.
     addDivider(list_);
     addHeader(list_, caption(Caption::CARD_FACE, japanese));
-    felt::ui::Layout* faceRow = makeRow(580);
+    // 590 high: the header's text reaches 10 points below its own row, and the cursor around the
+    // first face (top at 571) needs room under it, as the card-back mark has.
+    felt::ui::Layout* faceRow = makeRow(590);
     float lastFaceWidth = 0;
     for (int type = 0; type < 4; ++type) {
         ItemSprite* face =
