@@ -1,5 +1,6 @@
 // The exact solver on seeded random deals, winning line included.
-//   Solve/Deal   — one deal after another (seeds 1, 2, ...), the time of one answer.
+//   Solve/Deal   — one deal after another (seeds 1 to 4096, round and round), the mean time of one
+//                  answer.
 //   Solve/Sweep  — a whole set of deals in one go: the win rate with its 95 % (Wilson) interval,
 //                  the median, 99th percentile and maximum solve time, the unknown answers and the
 //                  most positions one deal needed, and the longest CPU time of one solve (the
@@ -40,13 +41,15 @@ std::vector<Card> shuffledDeal(std::uint32_t seed) {
 }
 
 void SolveDeal(benchmark::State& state) {
-    std::uint32_t seed = 1;
+    // Dealt beforehand: pausing the clock for every deal would cost more than most solves.
+    std::vector<solver::Position> positions;
+    for (std::uint32_t seed = 1; seed <= 4096; ++seed)
+        positions.push_back(*solver::Position::fromDeal(shuffledDeal(seed)));
+    std::size_t next = 0;
     std::uint64_t won = 0, deals = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        const solver::Position position = *solver::Position::fromDeal(shuffledDeal(seed++));
-        state.ResumeTiming();
-        const solver::Result result = solver::solve(position);
+        const solver::Result result = solver::solve(positions[next]);
+        next = (next + 1) % positions.size();
         benchmark::DoNotOptimize(result.line.data());
         won += result.verdict == solver::Verdict::WINNABLE;
         ++deals;

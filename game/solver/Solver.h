@@ -23,7 +23,8 @@
 namespace solver {
 
 struct Limits {
-    // Positions expanded before the answer is UNKNOWN. A random deal needs a few hundred.
+    // Positions expanded before the answer is UNKNOWN. Random deals and the positions of their games
+    // need at most a few thousand.
     std::uint64_t maxNodes = 2'000'000;
     // Polled during the search; once it reads true the answer is UNKNOWN with `cancelled` set.
     const std::atomic<bool>* cancel = nullptr;
