@@ -50,6 +50,7 @@ namespace {
 const char* const kFont = "fonts/NotoSansCJKjp-Medium.otf";
 const char* const kMonoFont = "fonts/NotoSansMonoCJKjp-Regular.otf";
 const char* const kSavedGameFile = "cards";
+constexpr float kWallThickness = 40;  // points; the side walls of the falling cards
 
 KeyValueStore* store() { return &KeyValueStore::shared(); }
 
@@ -58,6 +59,31 @@ void playEffect(const char* file) { felt::Audio::shared().play(file, false, Card
 bool isPlaying(MOVE_STATUS status) {
     return status == MOVE_STATUS::MOVE || status == MOVE_STATUS::TINT || status == MOVE_STATUS::HINT;
 }
+
+// A translucent colour layer whose children keep their own opacity. A colour layer's alpha is its
+// node opacity, which children inherit: the white captions of a bar of alpha 120 would be drawn grey
+// and the falling cards on the clear display's veil nearly transparent. This one draws its alpha
+// itself and leaves the node opaque.
+class VeilLayer : public felt::ColorLayer {
+public:
+    static VeilLayer* create(const Color4B& colour, const Size& size) {
+        auto* layer = new (std::nothrow) VeilLayer();
+        if (!layer || !layer->initWithColor(colour, size.width, size.height)) {
+            delete layer;
+            return nullptr;
+        }
+        layer->alpha_ = colour.a;
+        layer->setOpacity(255);
+        layer->autorelease();
+        return layer;
+    }
+    void draw(felt::Renderer& renderer, const felt::Transform2D& transform, std::uint8_t displayedOpacity) override {
+        ColorLayer::draw(renderer, transform, static_cast<std::uint8_t>(displayedOpacity * alpha_ / 255));
+    }
+
+private:
+    std::uint8_t alpha_ = 255;
+};
 
 // A sprite faded in over `seconds` from fully transparent.
 void fadeIn(felt::Node* node, float seconds) {
@@ -245,7 +271,7 @@ void MainScene::setBackground() {
     background->setPosition(origin + Vec2(visible.width / 2, visible.height / 2));
     addChild(background, BACKGROUND_Z, BACKGROUND_TAG);
 
-    auto* bar = felt::ColorLayer::create(Color4B(0, 0, 0, 120), visible.width, 70);
+    auto* bar = VeilLayer::create(Color4B(0, 0, 0, 120), Size(visible.width, 70));
     bar->setPosition(0, visible.height - 70);
     addChild(bar, TOP_BAR_Z, TOP_BAR_TAG);
 
@@ -346,7 +372,7 @@ void MainScene::setCardBack(KeyValueStore* kv) {
 
 void MainScene::setMenu() {
     const float width = Director::getInstance()->getWinSize().width;
-    auto* bar = felt::ColorLayer::create(Color4B(0, 0, 0, 120), width, 86);
+    auto* bar = VeilLayer::create(Color4B(0, 0, 0, 120), Size(width, 86));
     bar->setPosition(0, 0);
     addChild(bar, MENU_BAR_Z);
 
@@ -710,7 +736,8 @@ void MainScene::addDeck() {
 // ----------------------------------------------------------------------------------------------
 
 void MainScene::onUndoCommand() {
-    if (isAnimation() || !history.canUndo()) return;
+    // The button is disabled on the clear display; the command refuses there as well.
+    if (!isPlaying(moveStatus) || isAnimation() || !history.canUndo()) return;
     if (!timerRunning) scheduleUpdate();
     pyramid->clearTint();
     undo(history.undo());
@@ -838,7 +865,7 @@ void MainScene::dispCleared(bool restored) {
     if (restored) setKeyEvent();
 
     const Size win = Director::getInstance()->getWinSize();
-    auto* overlay = felt::ColorLayer::create(Color4B(0, 0, 0, 70));
+    auto* overlay = VeilLayer::create(Color4B(0, 0, 0, 70), Director::getInstance()->getWinSize());
     addChild(overlay);
     dispClearCardAnimation(overlay);
 
@@ -909,6 +936,20 @@ void MainScene::dispClearCardAnimationDelay(felt::Node* layer) {
     floorBody->setRotationEnable(false);
     floor->setPhysicsBody(floorBody);
     layer->addChild(floor);
+    // Walls just outside the left and right edges, as bouncy as the floor: a floor alone lets
+    // tumbling cards slide off its ends and fall for ever, out of sight and never at rest.
+    const float wallHeight = 4000;  // from the floor to far above the highest starting card (2040)
+    for (const float x : {-kWallThickness / 2, width + kWallThickness / 2}) {
+        felt::Node* wall = felt::Node::create();
+        wall->setContentSize(Size(kWallThickness, wallHeight));
+        wall->setAnchorPoint(Vec2(0.5f, 0));
+        wall->setPosition(x, 0);
+        auto* wallBody = felt::PhysicsBody::createBox(Size(kWallThickness, wallHeight), felt::PhysicsMaterial{10, 0.4f, 0.5f});
+        wallBody->setDynamic(false);
+        wallBody->setRotationEnable(false);
+        wall->setPhysicsBody(wallBody);
+        layer->addChild(wall);
+    }
 
     auto addFallingCard = [&](Card card, Vec2 position) -> CardSprite* {
         card.status = Card::OPENED;  // the won pyramid falls face up, whatever the kept deal says

@@ -178,8 +178,10 @@ protected:
     void frames(int n, float seconds = felt::HeadlessView::kFrameSeconds) {
         for (int i = 0; i < n; ++i) director->drawFrame(seconds);
     }
-    // Something still moves or is awaited. A selected card (TINT) is held on purpose, not awaited.
+    // Something still moves or is awaited. A selected card (TINT) is held on purpose, not awaited;
+    // after a win nothing is awaited (the clear display runs on by itself).
     bool busy() const {
+        if (game->getMoveStatus() == MOVE_STATUS::CLEAR) return false;
         const bool held = game->getTouchedCard() && game->getMoveStatus() != MOVE_STATUS::TINT &&
                           game->getMoveStatus() != MOVE_STATUS::HINT;
         return game->getMoveStatus() == MOVE_STATUS::NONE || game->getAnimationCard() || held ||
