@@ -635,14 +635,16 @@ TEST_F(ThemesTest, AFailedGalleryPickShowsTheNotice) {
         const std::string before = dump();
         platform::HostCallbacks::pickGalleryError(true, c.outOfMemory);
         frames(1);
-        SaveErrorPopup* notice = nullptr;
-        for (felt::Node* child : game->getChildren())
-            if (auto* found = dynamic_cast<SaveErrorPopup*>(child)) notice = found;
-        ASSERT_NE(notice, nullptr);
-        EXPECT_EQ(notice->getLocalZOrder(), MainScene::MESSAGE_Z);
-        EXPECT_EQ(notice->getMessage()->getString(), c.text);
+        auto notice = [this]() -> SaveErrorPopup* {
+            for (felt::Node* child : game->getChildren())
+                if (auto* found = dynamic_cast<SaveErrorPopup*>(child)) return found;
+            return nullptr;
+        };
+        ASSERT_NE(notice(), nullptr);
+        EXPECT_EQ(notice()->getLocalZOrder(), MainScene::MESSAGE_Z);
+        EXPECT_EQ(notice()->getMessage()->getString(), c.text);
         frames(200);
-        EXPECT_EQ(notice->getParent(), nullptr) << "gone after 3.0 s";
+        EXPECT_EQ(notice(), nullptr) << "gone after 3.0 s";
         EXPECT_EQ(dump(), before) << "nothing else changes";
     }
 }
