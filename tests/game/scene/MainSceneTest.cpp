@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "felt/io/FileService.h"
 #include "felt/io/KeyValueStore.h"
@@ -131,6 +132,69 @@ TEST_F(MainSceneTest, ASavedGameIsResumedOnceAndTheClockWaits) {
     EXPECT_EQ(game->getDeck()->getRemain(), 24);
 }
 
+TEST_F(MainSceneTest, SavedGamesResumeExactlyAsTheyWereLeft) {
+    // Each case brings a game to the table that is saved; the next start must show exactly that
+    // table, counters and buttons included, with the clock shown and waiting.
+    struct Case {
+        const char* name;
+        std::function<void()> play;
+    };
+    auto draws = [this](int n) {
+        for (int i = 0; i < n; ++i) {
+            game->onDrawCommand();
+            idle();
+        }
+    };
+    const std::vector<Case> cases = {
+        {"no waste shown", [&] { tap(centre(4, 6)); }},
+        {"both waste cards and older waste", [&] { draws(5); }},
+        {"after a recycle", [&] { draws(27); }},
+        {"the stock played out",
+         [&] {
+             // The table of a game played down to its top two rows, stock and waste all played.
+             game->saveCardsInfo();
+             VariantMap table = felt::FileService::shared().readVariantMap(MainScene::savedGamePath());
+             scenetest::keepOnly(table, {{0, 0}, {0, 1}, {1, 1}}, true);
+             ASSERT_TRUE(felt::FileService::shared().writeVariantMap(table, MainScene::savedGamePath()));
+             start();
+             ASSERT_EQ(pyramidCards(), 3);
+             EXPECT_FALSE(game->getDrawMenuItem()->isEnabled());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(packDeal());
+        c.play();
+        idle();
+        frames(75);
+        const std::string table = dump();
+        const std::string clock = game->getTimeLabel()->getString();
+        const bool draw = game->getDrawMenuItem()->isEnabled();
+        const std::string counter = game->getStackNumLabel()->getString();
+        const int pile = game->getStackCards()->getOpacity();
+        const bool undo = game->getUndoMenu()->isEnabled();
+        game->saveCardsInfo();
+        const VariantMap saved = felt::FileService::shared().readVariantMap(MainScene::savedGamePath());
+        const VariantMap& stock = saved.at("d").asValueMap();
+        EXPECT_EQ(stock.count("card1") == 1, game->getDeck()->getCard1() != nullptr);
+        EXPECT_EQ(stock.count("card2") == 1, game->getDeck()->getCard2() != nullptr);
+
+        start();
+        EXPECT_FALSE(felt::FileService::shared().isFileExist(MainScene::savedGamePath()));
+        EXPECT_EQ(dump(), table);
+        EXPECT_EQ(cardSprites(), pyramidCards() + (game->getDeck()->getCard1() ? 1 : 0) +
+                                     (game->getDeck()->getCard2() ? 1 : 0));
+        EXPECT_EQ(game->getTimeLabel()->getString(), clock);
+        EXPECT_EQ(game->getDrawMenuItem()->isEnabled(), draw);
+        EXPECT_EQ(game->getStackNumLabel()->getString(), counter);
+        EXPECT_EQ(game->getStackCards()->getOpacity(), pile);
+        EXPECT_EQ(game->getUndoMenu()->isEnabled(), undo);
+        EXPECT_FALSE(game->isTimerRunning());
+        frames(60);
+        EXPECT_EQ(game->getTimeLabel()->getString(), clock);  // waits for the next move
+    }
+}
+
 TEST_F(MainSceneTest, SavedGamesTheGameWritesPassTheCheck) {
     start(packDeal());
     auto check = [&] {
@@ -174,23 +238,35 @@ TEST_F(MainSceneTest, ADamagedSavedGameGivesACleanDeal) {
         {"time is text", [](VariantMap& m) { m["time"] = "soon"; }},
         {"negative time", [](VariantMap& m) { m["time"] = -5.0f; }},
         {"51 backup cards", [](VariantMap& m) { m["backup"].asValueVector().pop_back(); }},
-        {"repeated card", [](VariantMap& m) { m["backup"].asValueVector()[1] = m["backup"].asValueVector()[0]; }},
+        {"repeated card",
+         [](VariantMap& m) { m["backup"].asValueVector()[1] = m["backup"].asValueVector()[0]; }},
         {"number 14", [&](VariantMap& m) { pyramid(m)["c_6"].asValueVector()[0].asValueMap()["num"] = 14; }},
         {"short row", [&](VariantMap& m) { pyramid(m)["c_3"].asValueVector().pop_back(); }},
         {"cols 8", [&](VariantMap& m) { pyramid(m)["cols_num"] = 8; }},
         {"place emptied under a card",
-         [&](VariantMap& m) { pyramid(m)["c_5"].asValueVector()[3] = VariantMap{{"valid", false}}; }},
-        {"active off table", [&](VariantMap& m) { pyramid(m)["active"].asValueVector()[0].asValueMap()["y"] = 9; }},
-        {"active covered", [&](VariantMap& m) { pyramid(m)["active"].asValueVector()[0].asValueMap()["y"] = 0; }},
-        {"stock entry no card", [&](VariantMap& m) { stock(m)["stack"].asValueVector()[0].asValueMap().erase("card"); }},
+         [&](VariantMap& m) {
+             pyramid(m)["c_5"].asValueVector()[3] = VariantMap{{"valid", false}};
+         }},
+        {"active off table",
+         [&](VariantMap& m) { pyramid(m)["active"].asValueVector()[0].asValueMap()["y"] = 9; }},
+        {"active covered",
+         [&](VariantMap& m) { pyramid(m)["active"].asValueVector()[0].asValueMap()["y"] = 0; }},
+        {"stock entry no card",
+         [&](VariantMap& m) { stock(m)["stack"].asValueVector()[0].asValueMap().erase("card"); }},
         {"cursor 99", [&](VariantMap& m) { stock(m)["index"] = 99; }},
         {"history of text", [](VariantMap& m) { m["h"].asValueVector().push_back("x"); }},
-        {"5001 moves", [](VariantMap& m) {
+        {"5001 moves",
+         [](VariantMap& m) {
              VariantList& h = m["h"].asValueVector();
              while (h.size() < 5001) h.push_back(h[0]);
          }},
-        {"move that does not fit", [](VariantMap& m) { m["h"].asValueVector().push_back(m["h"].asValueVector()[0]); }},
-        {"cleared without rank", [](VariantMap& m) { m["cleared"] = true; m.erase("c_index"); }},
+        {"move that does not fit",
+         [](VariantMap& m) { m["h"].asValueVector().push_back(m["h"].asValueVector()[0]); }},
+        {"cleared without rank",
+         [](VariantMap& m) {
+             m["cleared"] = true;
+             m.erase("c_index");
+         }},
     };
     for (const auto& [what, edit] : damage) {
         SCOPED_TRACE(what);
