@@ -244,6 +244,9 @@ TEST_F(ThemesTest, SettingsReachTheTableWhenTheDialogCloses) {
         for (int tag : {SettingLayer::DISP_TIME, SettingLayer::SOUND, SettingLayer::CARD_FLIP})
             tapInList<felt::ui::CheckBox>(list, tag);
         dragSlider(list, SettingLayer::SPEED, 1.0f);
+        dragSlider(list, SettingLayer::VOLUME, 0.25f);
+        EXPECT_NEAR(CardSprite::sVolume, 0.25f, 0.01f) << "the volume applies while the slider moves";
+        const float volume = CardSprite::sVolume;
         EXPECT_FALSE(CardSprite::sbPlaySE) << "nothing reaches the table before the dialog closes";
         EXPECT_TRUE(game->getDeck()->isCardFlip());
         EXPECT_FLOAT_EQ(game->getMoveSpeed(), 0.07f);
@@ -285,6 +288,9 @@ TEST_F(ThemesTest, SettingsReachTheTableWhenTheDialogCloses) {
         EXPECT_FALSE(game->isCardFlip());
         EXPECT_FALSE(game->getDeck()->isCardFlip());
         EXPECT_FLOAT_EQ(game->getMoveSpeed(), 0.3f);
+        CardSprite::sVolume = 1;
+        restart();
+        EXPECT_FLOAT_EQ(CardSprite::sVolume, volume);
     }
     CardSprite::sbPlaySE = false;
 }
@@ -516,15 +522,19 @@ TEST_F(ThemesTest, EveryBackgroundKindReachesTheTable) {
     start(scenetest::packDeal());
     auto background = [this] { return dynamic_cast<felt::Sprite*>(game->getChildByTag(MainScene::BACKGROUND_TAG)); };
     const char* presets[] = {"background.png", "background_desrt.png", "background_wood.png"};
-    for (int type : {1, 2, 0}) {
+    int shown = 0;
+    for (int type : {1, 0, 2}) {
         SCOPED_TRACE(type);
         openThemes();
         tapItem(ThemeLayer::BG_BASE_TAG + type);
-        EXPECT_TRUE(endsWith(texturePath(background()), presets[(type + 2) % 3])) << "unchanged while open";
+        EXPECT_TRUE(endsWith(texturePath(background()), presets[shown])) << "unchanged while open";
         closeThemes();
         EXPECT_TRUE(endsWith(texturePath(background()), presets[type]));
         EXPECT_EQ(background()->getColor(), Color3B::white());
+        shown = type;
     }
+    restart();
+    EXPECT_TRUE(endsWith(texturePath(background()), "background_wood.png"));
 
     // Kind 3: a flat colour from the colour picker.
     ThemeLayer* layer = openThemes();
