@@ -263,6 +263,7 @@ TEST_F(ThemesTest, SettingsReachTheTableWhenTheDialogCloses) {
         EXPECT_FALSE(game->getDeck()->isCardFlip());
         EXPECT_FLOAT_EQ(game->getMoveSpeed(), 0.3f);
         EXPECT_FALSE(game->getChildByTag(MainScene::TOP_BAR_TAG)->isVisible());
+        tapPause();  // where the hidden pause button was: nothing there to tap
         frames(120);
         EXPECT_GT(game->getTime(), before + 1.5f) << "the hidden clock goes on counting";
         EXPECT_EQ(game->getTimeLabel()->getString(), RankingUtil::getTimeStr(game->getTime()));
@@ -433,6 +434,13 @@ TEST_F(ThemesTest, AColourCardBackIsComposedChosenAndShown) {
     restart();
     EXPECT_EQ(texturePath(game->getStackCards()), path);
     EXPECT_EQ(pixel(game->getStackCards()->getPosition()), Color4B(10, 200, 90, 255));
+
+    // Back to a preset: the whole image again, not the made back's card rectangle.
+    openThemes();
+    tapItem(ThemeLayer::CARD_BASE_TAG + 1);
+    closeThemes();
+    EXPECT_TRUE(endsWith(texturePath(game->getStackCards()), "card_back_green.png"));
+    EXPECT_EQ(game->getStackCards()->getTextureRect(), felt::Rect(0, 0, 90, 128));
 }
 
 TEST_F(ThemesTest, APhotoCardBackIsComposedAndShownOnceChosen) {
