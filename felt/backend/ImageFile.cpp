@@ -14,21 +14,33 @@ std::optional<Image> loadImageFile(const std::string& path) {
     sdl::initImage();
     SDL_Surface* loaded = IMG_Load(path.c_str());
     if (!loaded) return std::nullopt;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);  // bytes R G B A
-    SDL_FreeSurface(loaded);
-    if (!rgba) return std::nullopt;
     std::optional<Image> image;
-    if (rgba->w > 0 && rgba->h > 0) {
-        image.emplace(rgba->w, rgba->h);
-        SDL_LockSurface(rgba);
-        for (int y = 0; y < rgba->h; ++y)
-            std::memcpy(
-                &image->pixels[static_cast<std::size_t>(y) * rgba->w * 4],
-                static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::size_t>(y) * rgba->pitch,
-                static_cast<std::size_t>(rgba->w) * 4);
-        SDL_UnlockSurface(rgba);
+    if (loaded->w > 0 && loaded->h > 0) {
+        // One pass from the decoder's surface (RGB, RGBA, palette...) straight into our RGBA bytes.
+        image.emplace(loaded->w, loaded->h, Image::Uninitialized{});
+        bool ok = false;
+        if (SDL_LockSurface(loaded) == 0) {
+            if (loaded->format->palette) {
+                SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);
+                if (rgba) {
+                    ok = SDL_LockSurface(rgba) == 0;
+                    for (int y = 0; ok && y < rgba->h; ++y)
+                        std::memcpy(&image->pixels[static_cast<std::size_t>(y) * rgba->w * 4],
+                                    static_cast<const std::uint8_t*>(rgba->pixels) +
+                                        static_cast<std::size_t>(y) * rgba->pitch,
+                                    static_cast<std::size_t>(rgba->w) * 4);
+                    if (ok) SDL_UnlockSurface(rgba);
+                    SDL_FreeSurface(rgba);
+                }
+            } else {
+                ok = SDL_ConvertPixels(loaded->w, loaded->h, loaded->format->format, loaded->pixels, loaded->pitch,
+                                       SDL_PIXELFORMAT_ABGR8888, image->pixels.data(), loaded->w * 4) == 0;
+            }
+            SDL_UnlockSurface(loaded);
+        }
+        if (!ok) image.reset();
     }
-    SDL_FreeSurface(rgba);
+    SDL_FreeSurface(loaded);
     return image;
 }
 

@@ -26,12 +26,7 @@ SDL_Texture* sdlTexture(void* t) {
 }
 }  // namespace
 
-SdlRenderDevice::SdlRenderDevice(void* renderer) : renderer_(renderer) {
-    // Additive blending of straight alpha: colour += src * srcAlpha, alpha unchanged.
-    blendAdditive_ =
-        SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD,
-                                   SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
-}
+SdlRenderDevice::SdlRenderDevice(void* renderer) : renderer_(renderer) {}
 
 std::unique_ptr<SdlRenderDevice> SdlRenderDevice::createOffscreen(int width, int height) {
     if (width <= 0 || height <= 0 || !sdl::initCore()) return nullptr;
@@ -108,8 +103,9 @@ void SdlRenderDevice::clear(Color4B color) {
 
 void SdlRenderDevice::drawTriangles(TextureHandle texture, BlendMode blend, const Vertex* vertices,
                                     int vertexCount, const int* indices, int indexCount) {
-    SDL_BlendMode mode =
-        blend == BlendMode::ADDITIVE ? static_cast<SDL_BlendMode>(blendAdditive_) : SDL_BLENDMODE_BLEND;
+    // Additive is SDL's own mode (colour += src * srcAlpha, alpha unchanged), which every SDL
+    // renderer draws, the software one included; a composed custom mode would not draw there.
+    const SDL_BlendMode mode = blend == BlendMode::ADDITIVE ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
     if (texture)
         SDL_SetTextureBlendMode(sdlTexture(texture), mode);
     else

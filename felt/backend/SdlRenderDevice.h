@@ -37,7 +37,6 @@ private:
     void* surface_ = nullptr;   // SDL_Surface of an off-screen device (owned)
     bool ownsRenderer_ = false;
     std::unordered_set<void*> textures_;
-    std::uint32_t blendAdditive_ = 0;
 };
 
 }  // namespace felt

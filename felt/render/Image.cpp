@@ -1,15 +1,25 @@
 #include "felt/render/Image.h"
 
+#include <cstring>
+
 namespace felt {
 
-Image::Image(int w, int h, Color4B fill) : width(w > 0 ? w : 0), height(h > 0 ? h : 0) {
-    pixels.resize(static_cast<std::size_t>(width) * height * 4);
+Image::Image(int w, int h, Color4B fill) : Image(w, h, Uninitialized{}) {
+    if (pixels.empty()) return;
+    if (fill.r == fill.g && fill.g == fill.b && fill.b == fill.a) {
+        std::memset(pixels.data(), fill.r, pixels.size());
+        return;
+    }
     for (std::size_t i = 0; i < pixels.size(); i += 4) {
         pixels[i] = fill.r;
         pixels[i + 1] = fill.g;
         pixels[i + 2] = fill.b;
         pixels[i + 3] = fill.a;
     }
+}
+
+Image::Image(int w, int h, Uninitialized) : width(w > 0 ? w : 0), height(h > 0 ? h : 0) {
+    pixels.resize(static_cast<std::size_t>(width) * height * 4);
 }
 
 Color4B Image::pixelAt(int x, int y) const {
