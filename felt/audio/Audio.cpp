@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -43,7 +44,6 @@ struct Audio::Device {
         for (auto& [name, chunk] : clips) Mix_FreeChunk(chunk);
         Mix_CloseAudio();
         Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
     Mix_Chunk* clip(const std::string& file) {
@@ -70,17 +70,36 @@ Audio& Audio::shared() {
 }
 
 Audio::Audio() = default;
-Audio::~Audio() = default;
+
+Audio::~Audio() {
+    settle();
+    device_.reset();
+    if (subsystemOpen_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool Audio::openSubsystem() {
+    if (subsystemOpen_) return true;
+    if (deviceFailed_) return false;
+    // On the game thread: SDL's subsystem counts are not safe to change from two threads.
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        deviceFailed_ = true;
+        return false;
+    }
+    subsystemOpen_ = true;
+    return true;
+}
 
 bool Audio::ensureDevice() {
     if (device_) return true;
-    if (deviceFailed_) return false;
+    if (deviceFailed_ || !subsystemOpen_) return false;
     deviceFailed_ = true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     Mix_Init(MIX_INIT_OGG);
-    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    // A driver with no sound card behind it sleeps one buffer per round and closing waits up to
+    // three of them: a short buffer keeps a headless run's exit quick. A real device keeps 23 ms.
+    const char* driver = SDL_GetCurrentAudioDriver();
+    const bool silent = driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "disk") == 0);
+    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, silent ? 256 : 1024) != 0) {
         Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
     Mix_AllocateChannels(kChannels);
@@ -89,13 +108,59 @@ bool Audio::ensureDevice() {
     return true;
 }
 
-bool Audio::isDeviceOpen() const { return device_ != nullptr; }
+bool Audio::ensureDeviceNow() {
+    settle();
+    return openSubsystem() && ensureDevice();
+}
+
+void Audio::preloadLoop() {
+    std::unique_lock<std::mutex> lock(workMutex_);
+    while (!queued_.empty()) {
+        const std::string file = std::move(queued_.front());
+        queued_.pop_front();
+        lock.unlock();
+        if (ensureDevice()) device_->clip(file);
+        lock.lock();
+    }
+    working_ = false;
+    workDone_.notify_all();
+}
+
+void Audio::settle() const {
+    std::unique_lock<std::mutex> lock(workMutex_);
+    workDone_.wait(lock, [this] { return !working_; });
+    lock.unlock();
+    if (worker_.joinable()) worker_.join();
+}
+
+bool Audio::isDeviceOpen() const {
+    settle();
+    return device_ != nullptr;
+}
 
 void Audio::preload(const std::string& file) {
-    if (ensureDevice()) device_->clip(file);
+    {
+        std::lock_guard<std::mutex> lock(workMutex_);
+        if (working_) {
+            queued_.push_back(file);
+            return;
+        }
+    }
+    // The worker is idle or gone: join what is left of it before starting another.
+    settle();
+    if (!openSubsystem()) return;
+    if (device_ && device_->clips.count(file)) return;
+    std::lock_guard<std::mutex> lock(workMutex_);
+    queued_.push_back(file);
+    working_ = true;
+    worker_ = std::thread([this] {
+        preloadLoop();
+        SDL_TLSCleanup();  // SDL's per-thread error text of a file that did not decode
+    });
 }
 
 void Audio::unload(const std::string& file) {
+    settle();
     if (!device_) return;
     auto it = device_->clips.find(file);
     if (it == device_->clips.end()) return;
@@ -111,7 +176,7 @@ void Audio::unload(const std::string& file) {
 }
 
 int Audio::play(const std::string& file, bool loop, float volume) {
-    if (!ensureDevice()) return kInvalidId;
+    if (!ensureDeviceNow()) return kInvalidId;
     Mix_Chunk* chunk = device_->clip(file);
     if (!chunk) return kInvalidId;
     const int c = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
@@ -124,6 +189,7 @@ int Audio::play(const std::string& file, bool loop, float volume) {
 }
 
 void Audio::stop(int id) {
+    settle();
     if (!device_) return;
     const int c = device_->channelOf(id);
     if (c < 0) return;
@@ -131,29 +197,39 @@ void Audio::stop(int id) {
     device_->channels[c] = {};
 }
 
-bool Audio::isPlaying(int id) const { return device_ && device_->channelOf(id) >= 0; }
+bool Audio::isPlaying(int id) const {
+    settle();
+    return device_ && device_->channelOf(id) >= 0;
+}
 
 void Audio::stopAll() {
+    settle();
     if (!device_) return;
     Mix_HaltChannel(-1);
     std::fill(device_->channels.begin(), device_->channels.end(), Device::Channel{});
 }
 
 void Audio::pauseAll() {
+    settle();
     if (device_) Mix_Pause(-1);
 }
 
 void Audio::resumeAll() {
+    settle();
     if (device_) Mix_Resume(-1);
 }
 
 void Audio::end() {
+    settle();
     device_.reset();
+    if (subsystemOpen_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    subsystemOpen_ = false;
     deviceFailed_ = false;
 }
 
 void Audio::setEffectsVolume(float volume) {
     effectsVolume_ = clampUnit(volume);
+    settle();
     if (!device_) return;
     for (int c = 0; c < static_cast<int>(device_->channels.size()); ++c)
         if (device_->channels[c].id != kInvalidId)

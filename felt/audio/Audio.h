@@ -5,10 +5,17 @@
 // that needs it; when there is none (CI, a headless machine, a driver that fails to open) every call
 // is a silent no-op that neither fails nor blocks, and play() answers kInvalidId. end() closes the
 // device and forgets every clip; the next call opens it again.
+//
+// Preloads go to a worker thread, which opens the device and decodes there, so start-up does not
+// wait for a sound driver or an Ogg decoder; any other call first waits for that work to finish.
 #pragma once
 
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace felt {
 
@@ -18,8 +25,9 @@ public:
 
     static Audio& shared();
 
-    // Decodes the clip now so that its first play does not stall a frame. A missing or undecodable
-    // file is not remembered: a later play tries again and stays silent if it still fails.
+    // Decodes the clip ahead of its first play (on the worker) so that the play does not stall a
+    // frame. A missing or undecodable file is not remembered: a later play tries again and stays
+    // silent if it still fails.
     void preload(const std::string& file);
     // Forgets a clip, stopping the channels that play it.
     void unload(const std::string& file);
@@ -52,10 +60,26 @@ public:
 private:
     Audio();
     struct Device;
+    // Game thread: starts SDL's audio subsystem (false when no driver works).
+    bool openSubsystem();
+    // Worker or game thread, never both: opens the mixer on the started subsystem.
     bool ensureDevice();
+    // Game thread: the worker's work finished, then the device opened if it can be.
+    bool ensureDeviceNow();
+    // Runs on the worker: opens the device and decodes the queued preloads.
+    void preloadLoop();
+    // Waits for the worker to finish its queue; the worker is gone afterwards.
+    void settle() const;
 
     std::unique_ptr<Device> device_;
     bool deviceFailed_ = false;  // opening failed: stay silent until end() allows another attempt
+    bool subsystemOpen_ = false;
+    // The worker and its queue. While it runs, only the worker touches device_ and deviceFailed_.
+    mutable std::mutex workMutex_;
+    mutable std::condition_variable workDone_;
+    mutable std::thread worker_;
+    std::deque<std::string> queued_;
+    bool working_ = false;
     float effectsVolume_ = 1.0f;
 };
 

@@ -136,6 +136,30 @@ TEST_F(AudioTest, PlayStopAndIdsOnTheDummyDevice) {
     EXPECT_TRUE(audio.isDeviceOpen());
 }
 
+// Preloads decode on a worker: whatever call comes next, right away or after end(), sees their
+// work finished and never a half-open device.
+TEST_F(AudioTest, PreloadsOnTheWorkerFinishBeforeTheNextCall) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    Audio& audio = Audio::shared();
+    const std::string missing = (dir_ / "missing.ogg").string();
+    const std::string damaged = (dir_ / "damaged.wav").string();
+    std::ofstream(damaged) << "RIFF not a wave";
+    for (int round = 0; round < 3; ++round) {
+        for (const auto& file : {tone_, missing, damaged, tone_}) audio.preload(file);
+        if (round == 1) {
+            audio.end();  // while the worker may still be decoding
+            EXPECT_FALSE(audio.isDeviceOpen());
+            continue;
+        }
+        const int id = audio.play(tone_);
+        EXPECT_NE(id, Audio::kInvalidId);
+        EXPECT_TRUE(audio.isPlaying(id));
+        EXPECT_EQ(audio.play(missing), Audio::kInvalidId);
+        EXPECT_EQ(audio.play(damaged), Audio::kInvalidId);
+        audio.stopAll();
+    }
+}
+
 TEST_F(AudioTest, TheGamesSoundsDecode) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     for (const char* name : {"se/card-turn-over1.ogg", "se/card-shuffle2.ogg", "se/clear.ogg", "se/card-put1.ogg"}) {
