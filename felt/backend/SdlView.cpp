@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "felt/backend/SdlRenderDevice.h"
 #include "felt/backend/SdlSupport.h"
@@ -74,6 +75,16 @@ KeyCode mapKey(SDL_Keycode key) {
     }
 }
 
+// True when the machine has no GPU render node: the accelerated renderer would be a software
+// OpenGL. SDL_RENDER_DRIVER, when set, chooses instead.
+bool preferSoftwareRenderer() {
+    if (const char* driver = SDL_getenv("SDL_RENDER_DRIVER"); driver && *driver) return false;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error))
+        if (entry.path().filename().string().rfind("renderD", 0) == 0) return false;
+    return true;
+}
+
 }  // namespace
 
 std::unique_ptr<SdlView> SdlView::create(const std::string& title, const ContextAttributes& attributes,
@@ -101,13 +112,22 @@ std::unique_ptr<SdlView> SdlView::create(const std::string& title, const Context
     }
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // fingers arrive as finger events only
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    // Hidden until the first frame is drawn (present()), so the window never shows up empty.
+    SDL_Window* window =
+        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (!window) {
         log::warning("felt", std::string("cannot open a window: ") + SDL_GetError());
         return nullptr;
     }
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    SDL_Renderer* renderer = nullptr;
+    if (preferSoftwareRenderer()) {
+        // Without a GPU, OpenGL is Mesa's software rasteriser: over 100 ms to start and slower per
+        // frame than SDL's own software renderer writing straight to the window (X shared memory).
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) {
         log::warning("felt", std::string("cannot draw into the window: ") + SDL_GetError());
@@ -147,7 +167,13 @@ void SdlView::wake() {
 }
 
 void SdlView::present() {
-    if (device_) device_->present();
+    if (!device_) return;
+    if (!shown_) {
+        // Mapped before the frame goes out, so the first thing on screen is this frame.
+        SDL_ShowWindow(sdlWindow(window_));
+        shown_ = true;
+    }
+    device_->present();
 }
 
 Vec2 SdlView::toDesign(float windowX, float windowY) const {

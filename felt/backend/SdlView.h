@@ -1,7 +1,8 @@
 // The desktop window: resizable, titled as asked, 2:3 by default and fitting the screen; the design
 // area is stretched over the whole window. Mouse (left button) and finger events become touches,
 // Escape and the Android back key the back key; minimising or losing focus sends the application to
-// the background, restoring brings it back, closing runs the background hook and quits.
+// the background, restoring brings it back, closing runs the background hook and quits. The window
+// appears with its first drawn frame. Machines without a GPU draw with SDL's software renderer.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +40,7 @@ private:
     std::unique_ptr<SdlRenderDevice> device_;
     std::uint32_t wakeEvent_ = 0;
     bool mouseDown_ = false;
+    bool shown_ = false;  // the window is mapped with the first presented frame
 };
 
 }  // namespace felt

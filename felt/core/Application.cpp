@@ -142,7 +142,9 @@ int Application::runWindowed(const RunOptions& options) {
     using Clock = std::chrono::steady_clock;
     Director* director = Director::getInstance();
     View* view = director->getView();
-    auto last = Clock::now();
+    // The first frame is due at once: the window shows up with it.
+    auto last = Clock::now() - std::chrono::duration_cast<Clock::duration>(
+                                   std::chrono::duration<double>(director->getAnimationInterval()));
     std::uint64_t frame = 0;
     while (!director->isEnding() && !view->shouldClose()) {
         if (options.frames >= 0 && frame >= static_cast<std::uint64_t>(options.frames)) break;
