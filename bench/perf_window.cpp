@@ -1,0 +1,226 @@
+// The game in a real window on a private Xvfb display (needs Xvfb on PATH):
+// - StartToFirstFrameInWindow: from exec to the first frame on screen, that is the game's window
+//   mapped with the dealt table drawn in it (a pixel that is not black), a fresh data directory
+//   each time;
+// - TableAtRestCpu: the CPU time (user + system, /proc/PID/stat) the game spends over 10 s once its
+//   deal animation has ended and nobody touches it, as a percentage of one core.
+// Each repetition is one process; run with --benchmark_repetitions for more and read the median.
+#include <benchmark/benchmark.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// X errors (a window that went away while we looked at it) are expected here, not fatal.
+int ignoreXErrors(Display*, XErrorEvent*) {
+    return 0;
+}
+
+// Starts `args` (looked up on PATH) with the environment plus `extraEnv` ("NAME=value" entries
+// replace the inherited ones), its output discarded; -1 when it cannot start.
+pid_t spawn(std::vector<std::string> args, const std::vector<std::string>& extraEnv) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        bool replaced = false;
+        for (const auto& extra : extraEnv) replaced = replaced || extra.rfind(name, 0) == 0;
+        if (!replaced) env.push_back(entry);
+    }
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    std::vector<char*> argv, envp;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return failed ? -1 : pid;
+}
+
+// Ends a child: SIGTERM (the game closes its window and saves), SIGKILL after 5 s.
+void finish(pid_t pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 500; ++i) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+// A private Xvfb and a connection to it that sees every top-level window being mapped.
+class XServer {
+public:
+    XServer() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        const std::string fd = std::to_string(fds[1]);
+        pid_ = spawn({"Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {});
+        close(fds[1]);
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        char c = 0;
+        while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (number.empty()) return;
+        name_ = ":" + number;
+        XSetErrorHandler(ignoreXErrors);
+        display_ = XOpenDisplay(name_.c_str());
+        if (display_) XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+    }
+    ~XServer() {
+        if (display_) XCloseDisplay(display_);
+        finish(pid_);
+    }
+    bool ok() const { return display_ != nullptr; }
+    const std::string& name() const { return name_; }
+
+    // Waits for a top-level window to be mapped and to show a drawn pixel; the time it did, or
+    // nothing within `limit`.
+    std::optional<Clock::time_point> waitForFirstFrame(std::chrono::seconds limit) {
+        const auto deadline = Clock::now() + limit;
+        Window window = 0;
+        while (Clock::now() < deadline) {
+            while (XPending(display_)) {
+                XEvent event;
+                XNextEvent(display_, &event);
+                if (event.type == MapNotify && event.xmap.event == DefaultRootWindow(display_))
+                    window = event.xmap.window;
+            }
+            if (window && drawn(window)) return Clock::now();
+            pollfd p{ConnectionNumber(display_), POLLIN, 0};
+            poll(&p, 1, window ? 1 : 5);
+        }
+        return std::nullopt;
+    }
+
+private:
+    bool drawn(Window window) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display_, window, &attributes) || attributes.map_state != IsViewable) return false;
+        XImage* image = XGetImage(display_, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+        if (!image) return false;
+        bool any = false;
+        for (int y = 0; y < image->height && !any; y += 7)
+            for (int x = 0; x < image->width && !any; x += 7)
+                if ((XGetPixel(image, x, y) & 0xffffff) != 0) any = true;
+        XDestroyImage(image);
+        return any;
+    }
+
+    pid_t pid_ = -1;
+    std::string name_;
+    Display* display_ = nullptr;
+};
+
+XServer* server() {
+    static XServer instance;
+    return instance.ok() ? &instance : nullptr;
+}
+
+std::filesystem::path freshDataDir() {
+    const auto dir = std::filesystem::temp_directory_path() / ("tavolin8-bench-window-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    return dir;
+}
+
+// User plus system time of a process, in seconds.
+double cpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    // Fields 3.. after the name; utime and stime are fields 14 and 15.
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) utime = std::stoull(field);
+        if (i == 15) stime = std::stoull(field);
+    }
+    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+void StartToFirstFrameInWindow(benchmark::State& state) {
+    XServer* x = server();
+    if (!x) {
+        state.SkipWithError("no Xvfb");
+        return;
+    }
+    for (auto _ : state) {
+        const auto data = freshDataDir();
+        const auto start = Clock::now();
+        const pid_t pid = spawn({TAVOLIN8_BINARY, "--data-dir", data.string()}, {"DISPLAY=" + x->name()});
+        const auto shown = x->waitForFirstFrame(std::chrono::seconds(10));
+        finish(pid);
+        std::filesystem::remove_all(data);
+        if (!shown) {
+            state.SkipWithError("no drawn window within 10 s");
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(*shown - start).count());
+    }
+}
+BENCHMARK(StartToFirstFrameInWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+void TableAtRestCpu(benchmark::State& state) {
+    XServer* x = server();
+    if (!x) {
+        state.SkipWithError("no Xvfb");
+        return;
+    }
+    double percent = 0;
+    for (auto _ : state) {
+        const auto data = freshDataDir();
+        const pid_t pid = spawn({TAVOLIN8_BINARY, "--data-dir", data.string()}, {"DISPLAY=" + x->name()});
+        if (!x->waitForFirstFrame(std::chrono::seconds(10))) {
+            finish(pid);
+            state.SkipWithError("no drawn window within 10 s");
+            return;
+        }
+        // The deal animation runs for a moment; the table is at rest well after it.
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        const double before = cpuSeconds(pid);
+        std::this_thread::sleep_for(std::chrono::seconds(10));
+        const double after = cpuSeconds(pid);
+        finish(pid);
+        std::filesystem::remove_all(data);
+        percent = (after - before) / 10.0 * 100.0;
+        state.SetIterationTime(after - before);
+    }
+    state.counters["cpu_percent"] = percent;
+}
+BENCHMARK(TableAtRestCpu)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
