@@ -1,7 +1,5 @@
 #include "desktop/host/DesktopHost.h"
 
-#include <SDL.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <utility>
@@ -11,6 +9,7 @@
 #include "desktop/host/FixedChooser.h"
 #include "desktop/host/ShareNotice.h"
 #include "desktop/host/ZenityChooser.h"
+#include "felt/backend/Clipboard.h"
 #include "felt/backend/ImageFile.h"
 #include "felt/backend/View.h"
 #include "felt/base/Log.h"
@@ -75,15 +74,8 @@ std::string DesktopHost::shareText() {
 }
 
 void DesktopHost::shared() {
-    // The clipboard belongs to the video subsystem, which only a window starts.
-    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
-        felt::log::warning(kLogTag, "no display: nothing to share with");
-        return;
-    }
-    if (SDL_SetClipboardText(shareText().c_str()) != 0) {
-        felt::log::warning(kLogTag, std::string("cannot copy to the clipboard: ") + SDL_GetError());
-        return;
-    }
+    // Headless, the clipboard is the process's own (the share still shows its notice).
+    if (!felt::clipboard::setText(shareText())) return;
     ShareNotice::show(caption(Caption::SHARE_COPIED, japanese()));
 }
 

@@ -1,6 +1,8 @@
 #include "desktop/host/ZenityChooser.h"
 
 #include <charconv>
+#include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "felt/core/Application.h"
@@ -44,20 +46,40 @@ bool ZenityChooser::available() const {
     return hasDisplay_ && hasDisplay_() && ChildProcess::findInPath(program_).has_value();
 }
 
+std::string ZenityChooser::startFolder() {
+    {
+        std::lock_guard<std::mutex> lock(folderMutex_);
+        if (!lastFolder_.empty()) return lastFolder_;
+    }
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) return "";
+    std::error_code error;
+    const std::filesystem::path pictures = std::filesystem::path(home) / "Pictures";
+    return (std::filesystem::is_directory(pictures, error) ? pictures : std::filesystem::path(home)).string();
+}
+
 std::optional<std::string> ZenityChooser::chooseImageFile(bool isCard) {
     const char* title = japanese()
                             ? (isCard ? "カードの裏面にする写真" : "背景にする写真")
                             : (isCard ? "Choose a photo for the card back" : "Choose a photo for the table");
-    const std::optional<ProcessResult> result = processes_.run(
-        {program_, "--file-selection", std::string("--title=") + title,
-         "--file-filter=Images | *.png *.PNG *.jpg *.JPG *.jpeg *.JPEG *.gif *.GIF *.bmp *.BMP "
-         "*.webp *.WEBP",
-         "--file-filter=All files | *"});
+    std::vector<std::string> argv{
+        program_, "--file-selection", std::string("--title=") + title,
+        "--file-filter=Images | *.png *.PNG *.jpg *.JPG *.jpeg *.JPEG *.gif *.GIF *.bmp "
+        "*.BMP *.webp *.WEBP",
+        "--file-filter=All files | *"};
+    // A folder given with a trailing slash opens the chooser in it.
+    if (const std::string folder = startFolder(); !folder.empty())
+        argv.push_back("--filename=" + folder + "/");
+    const std::optional<ProcessResult> result = processes_.run(argv);
     if (!result || result->exitCode != 0) return std::nullopt;
     // The path is the whole line: it may hold spaces.
     std::string path = result->output;
     while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) path.pop_back();
     if (path.empty()) return std::nullopt;
+    {
+        std::lock_guard<std::mutex> lock(folderMutex_);
+        lastFolder_ = std::filesystem::path(path).parent_path().string();
+    }
     return path;
 }
 

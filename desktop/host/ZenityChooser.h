@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -32,8 +33,13 @@ public:
 private:
     bool available() const;
 
+    // Where the file chooser opens: the folder of the last photo picked, else ~/Pictures or ~.
+    std::string startFolder();
+
     std::string program_;
     std::function<bool()> hasDisplay_;
+    std::mutex folderMutex_;
+    std::string lastFolder_;
     ChildProcess processes_;
 };
 

@@ -3,7 +3,6 @@
 // the running game through the game-thread queue.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -20,8 +19,8 @@
 #include "desktop/host/DesktopHost.h"
 #include "desktop/host/ShareNotice.h"
 #include "desktop/host/ZenityChooser.h"
+#include "felt/backend/Clipboard.h"
 #include "felt/backend/HeadlessView.h"
-#include "felt/backend/SdlSupport.h"
 #include "felt/core/Application.h"
 #include "felt/core/Director.h"
 #include "felt/io/FileService.h"
@@ -211,9 +210,10 @@ TEST_F(HostTest, APickedPhotoIsStoredBeforeTheGameHearsOfIt) {
     EXPECT_EQ(thumbnail->width, 90);
     EXPECT_EQ(thumbnail->height, 135);
 
-    // A card back: the composer opens on the stored photo.
+    // A card back: the composer opens on the stored photo. The chooser opens where the last photo was.
     platform::NativeController::pickGallery(true);
     settle();
+    EXPECT_EQ(argsOf(zenity).back(), "--filename=" + root + "/my photos/");
     EXPECT_EQ(store.getString("card_img_key"), data + "picked_card.png");
     EXPECT_EQ(children<CreatePhotoCard>().size(), 1u);
     EXPECT_TRUE(children<SaveErrorPopup>().empty());
@@ -317,13 +317,9 @@ TEST_F(HostTest, TheAdvertisementClosesAtOnceAndTheNewGameStarts) {
 }
 
 TEST_F(HostTest, ShareCopiesTheTextAndShowsANotice) {
-    if (!felt::sdl::initVideo()) GTEST_SKIP() << "no video driver, not even the dummy one";
     makeHost(fakeProgram("zenity", ""));
     platform::NativeController::shared();
-    char* copied = SDL_GetClipboardText();
-    ASSERT_NE(copied, nullptr);
-    EXPECT_EQ(std::string(copied), DesktopHost::shareText());
-    SDL_free(copied);
+    EXPECT_EQ(felt::clipboard::getText(), DesktopHost::shareText());
     EXPECT_NE(DesktopHost::shareText().find("tavolin8"), std::string::npos);
 
     auto notice = [&]() -> desktop::ShareNotice* {
