@@ -2,8 +2,9 @@
 // - StartToFirstFrameInWindow: from exec to the first frame on screen, that is the game's window
 //   mapped with the dealt table drawn in it (a pixel that is not black), a fresh data directory
 //   each time;
-// - TableAtRestCpu: the CPU time (user + system, /proc/PID/stat) the game spends over 10 s once its
-//   deal animation has ended and nobody touches it, as a percentage of one core.
+// - TableAtRestCpu: the CPU time (user + system, /proc/PID/stat; and to the nanosecond from the
+//   threads' schedstat) the game spends over 10 s once its deal animation has ended and nobody
+//   touches it, as a percentage of one core; the iteration time is that CPU time.
 // Each repetition is one process; run with --benchmark_repetitions for more and read the median.
 #include <benchmark/benchmark.h>
 
@@ -153,7 +154,7 @@ std::filesystem::path freshDataDir() {
     return dir;
 }
 
-// User plus system time of a process, in seconds.
+// User plus system time of a process, in seconds, as /proc/PID/stat counts it (clock ticks).
 double cpuSeconds(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -168,6 +169,19 @@ double cpuSeconds(pid_t pid) {
         if (i == 15) stime = std::stoull(field);
     }
     return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+// The same to the nanosecond: the time on a CPU of every thread the process has now
+// (/proc/PID/task/TID/schedstat).
+double cpuSecondsPrecise(pid_t pid) {
+    double total = 0;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream in(task.path() / "schedstat");
+        unsigned long long ns = 0;
+        if (in >> ns) total += double(ns) / 1e9;
+    }
+    return total;
 }
 
 void StartToFirstFrameInWindow(benchmark::State& state) {
@@ -198,7 +212,7 @@ void TableAtRestCpu(benchmark::State& state) {
         state.SkipWithError("no Xvfb");
         return;
     }
-    double percent = 0;
+    double percent = 0, precise = 0;
     for (auto _ : state) {
         const auto data = freshDataDir();
         const pid_t pid = spawn({TAVOLIN8_BINARY, "--data-dir", data.string()}, {"DISPLAY=" + x->name()});
@@ -209,15 +223,17 @@ void TableAtRestCpu(benchmark::State& state) {
         }
         // The deal animation runs for a moment; the table is at rest well after it.
         std::this_thread::sleep_for(std::chrono::seconds(5));
-        const double before = cpuSeconds(pid);
+        const double before = cpuSeconds(pid), beforePrecise = cpuSecondsPrecise(pid);
         std::this_thread::sleep_for(std::chrono::seconds(10));
-        const double after = cpuSeconds(pid);
+        const double after = cpuSeconds(pid), afterPrecise = cpuSecondsPrecise(pid);
         finish(pid);
         std::filesystem::remove_all(data);
         percent = (after - before) / 10.0 * 100.0;
-        state.SetIterationTime(after - before);
+        precise = (afterPrecise - beforePrecise) / 10.0 * 100.0;
+        state.SetIterationTime(afterPrecise - beforePrecise);
     }
     state.counters["cpu_percent"] = percent;
+    state.counters["cpu_percent_schedstat"] = precise;
 }
 BENCHMARK(TableAtRestCpu)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "felt/core/Director.h"
 #include "felt/io/FileService.h"
 
 namespace felt {
@@ -110,7 +111,18 @@ bool Audio::ensureDevice() {
 
 bool Audio::ensureDeviceNow() {
     settle();
-    return openSubsystem() && ensureDevice();
+    if (openSubsystem() && ensureDevice()) return true;
+    releaseFailedSubsystem();
+    return false;
+}
+
+void Audio::releaseFailedSubsystem() {
+    settle();
+    // A driver that found no device may keep a thread that polls for one (ALSA does, every
+    // second): a silent game should not pay for it.
+    if (device_ || !deviceFailed_ || !subsystemOpen_) return;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    subsystemOpen_ = false;
 }
 
 void Audio::preloadLoop() {
@@ -122,6 +134,8 @@ void Audio::preloadLoop() {
         if (ensureDevice()) device_->clip(file);
         lock.lock();
     }
+    // Subsystems start and stop on the game thread only: it lets go of a driver with no device.
+    if (!device_) Director::post([this] { releaseFailedSubsystem(); });
     working_ = false;
     workDone_.notify_all();
 }

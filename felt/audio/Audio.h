@@ -66,6 +66,8 @@ private:
     bool ensureDevice();
     // Game thread: the worker's work finished, then the device opened if it can be.
     bool ensureDeviceNow();
+    // Game thread: stops the audio subsystem when no device could be opened on it.
+    void releaseFailedSubsystem();
     // Runs on the worker: opens the device and decodes the queued preloads.
     void preloadLoop();
     // Waits for the worker to finish its queue; the worker is gone afterwards.
