@@ -60,6 +60,18 @@ enum class Caption {
     RESET,
     RESET_STATISTICS,
     NO_TIME,             // "--:--", a best-time place not yet taken
+    AVERAGE_TIME,        // the average time of the games won
+    STREAK,              // the current winning streak ...
+    BEST_STREAK,         // ... and the best one, "Best 5"
+    // Extras: winnable deals, the no-way-back warning, deal codes
+    EXTRAS,              // settings dialog header of the rows below
+    WINNABLE_ONLY,
+    WARN_UNWINNABLE,
+    COPY_DEAL_CODE,
+    DEAL_CODE_COPIED,
+    DEAL_CODE_NOT_COPIED,
+    PASTED_DEAL_QUESTION,  // confirmation before a pasted deal code starts its deal
+    BAD_DEAL_CODE,
     // Message dialogs
     CANCEL,
     OK,

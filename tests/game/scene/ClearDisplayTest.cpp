@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 
 #include "felt/backend/HeadlessView.h"
 #include "felt/io/FileService.h"
@@ -20,8 +19,6 @@ using scenetest::dataDir;
 using scenetest::readDealFile;
 
 namespace {
-
-namespace fs = std::filesystem;
 
 class ClearDisplayTest : public scenetest::SceneFixture {
 protected:
@@ -66,12 +63,6 @@ protected:
             for (felt::Node* child : p->getChildren())
                 if (auto* label = dynamic_cast<felt::Label*>(child)) lines.push_back(label);
         return lines;
-    }
-
-    void shoot(const std::string& name) {
-        const fs::path dir = fs::temp_directory_path() / "tavolin8-screens";
-        fs::create_directories(dir);
-        EXPECT_TRUE(static_cast<felt::HeadlessView*>(view())->saveScreenshot((dir / name).string()));
     }
 
     // Every falling card at rest, with its centre inside the window. Cards fall from up to 2040 points

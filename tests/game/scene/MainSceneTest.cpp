@@ -192,6 +192,7 @@ TEST_F(MainSceneTest, SavedGamesResumeExactlyAsTheyWereLeft) {
         EXPECT_FALSE(game->isTimerRunning());
         frames(60);
         EXPECT_EQ(game->getTimeLabel()->getString(), clock);  // waits for the next move
+        shoot(std::string("restored_") + c.name + ".png");
     }
 }
 

@@ -223,6 +223,13 @@ protected:
     void tapHint() { tap(centreOf(game->getHintMenu())); }
     void tapPause() { tap(centreOf(game->getPauseBtn())); }
 
+    // A picture of the table for a look, in $TMPDIR/tavolin8-screens/.
+    void shoot(const std::string& name) {
+        const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tavolin8-screens";
+        std::filesystem::create_directories(dir);
+        EXPECT_TRUE(static_cast<felt::HeadlessView*>(view())->saveScreenshot((dir / name).string()));
+    }
+
     static VariantMap savedGame() {
         return felt::FileService::shared().readVariantMap(MainScene::savedGamePath());
     }
