@@ -3,9 +3,16 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "felt/backend/SdlSupport.h"
+#include "felt/io/AtomicFile.h"
 
 namespace felt {
 
@@ -51,9 +58,25 @@ bool saveImagePng(const Image& image, const std::string& path) {
         SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image.pixels.data()), image.width,
                                            image.height, 32, image.width * 4, SDL_PIXELFORMAT_ABGR8888);
     if (!surface) return false;
-    const bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
+    // Written beside the target and renamed over it once complete and synced, so a kill or a second
+    // save at the same time leaves the old picture or the new one, never a torn file.
+    static std::atomic<unsigned> counter{0};
+    const std::string temporary =
+        path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
+    bool ok = IMG_SavePNG(surface, temporary.c_str()) == 0;
     SDL_FreeSurface(surface);
-    return ok;
+    if (ok) {
+        const int fd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
+        ok = fd >= 0 && ::fsync(fd) == 0;
+        if (fd >= 0) ::close(fd);
+    }
+    ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    syncDirectoryOf(path);
+    return true;
 }
 
 void releaseImageThreadResources() {
