@@ -1,10 +1,113 @@
+// Image files decode straight into RGBA bytes from whatever layout the file has: the pixels must
+// come out the same for true colour with and without alpha, palettes (with transparency) and JPEG.
 #include "felt/backend/ImageFile.h"
 
+#include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 
-#include "felt/render/Image.h"
+namespace {
+
+namespace fs = std::filesystem;
+using felt::Color4B;
+
+constexpr int kWidth = 5, kHeight = 3;
+
+// Four colours, one of them half transparent, laid out so that rows and columns differ.
+const Color4B kColours[] = {{255, 0, 0, 255}, {0, 200, 0, 255}, {10, 20, 250, 255}, {240, 230, 0, 128}};
+int indexAt(int x, int y, bool solid) {
+    return solid ? 2 : (x + 2 * y) % 4;
+}
+
+// A surface of the given SDL format painted with the colours by indexAt; palettes get the four.
+SDL_Surface* paint(Uint32 format, bool solid) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 0, format);
+    if (!surface) return nullptr;
+    if (surface->format->palette) {
+        SDL_Color colours[4];
+        for (int i = 0; i < 4; ++i) colours[i] = {kColours[i].r, kColours[i].g, kColours[i].b, kColours[i].a};
+        SDL_SetPaletteColors(surface->format->palette, colours, 0, 4);
+    }
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            auto* row = static_cast<Uint8*>(surface->pixels) + y * surface->pitch;
+            const Color4B c = kColours[indexAt(x, y, solid)];
+            if (surface->format->palette) {
+                row[x] = static_cast<Uint8>(indexAt(x, y, solid));
+            } else {
+                const Uint32 value = SDL_MapRGBA(surface->format, c.r, c.g, c.b, c.a);
+                SDL_memcpy(row + x * surface->format->BytesPerPixel, &value, surface->format->BytesPerPixel);
+            }
+        }
+    return surface;
+}
+
+TEST(ImageFileTest, EveryLayoutDecodesToTheSameRgbaPixels) {
+    const fs::path dir = fs::temp_directory_path() / ("felt_imagefile_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const struct {
+        const char* name;
+        Uint32 format;
+        bool hasAlpha;
+        bool jpeg;
+    } cases[] = {
+        {"rgba", SDL_PIXELFORMAT_ABGR8888, true, false},
+        {"argb", SDL_PIXELFORMAT_ARGB8888, true, false},
+        {"rgb", SDL_PIXELFORMAT_RGB24, false, false},
+        {"palette", SDL_PIXELFORMAT_INDEX8, true, false},
+        {"jpeg", SDL_PIXELFORMAT_RGB24, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // JPEG is lossy: one solid colour, which it keeps within a few steps.
+        SDL_Surface* surface = paint(c.format, c.jpeg);
+        ASSERT_NE(surface, nullptr) << SDL_GetError();
+        const std::string path = (dir / (std::string(c.name) + (c.jpeg ? ".jpg" : ".png"))).string();
+        ASSERT_EQ(c.jpeg ? IMG_SaveJPG(surface, path.c_str(), 100) : IMG_SavePNG(surface, path.c_str()), 0)
+            << IMG_GetError();
+        SDL_FreeSurface(surface);
+
+        const auto image = felt::loadImageFile(path);
+        ASSERT_TRUE(image.has_value());
+        ASSERT_EQ(image->width, kWidth);
+        ASSERT_EQ(image->height, kHeight);
+        ASSERT_EQ(image->pixels.size(), std::size_t(kWidth * kHeight * 4));
+        const int tolerance = c.jpeg ? 8 : 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const Color4B want = kColours[indexAt(x, y, c.jpeg)], got = image->pixelAt(x, y);
+                EXPECT_NEAR(got.r, want.r, tolerance) << x << "," << y;
+                EXPECT_NEAR(got.g, want.g, tolerance) << x << "," << y;
+                EXPECT_NEAR(got.b, want.b, tolerance) << x << "," << y;
+                EXPECT_EQ(got.a, c.hasAlpha ? want.a : 255) << x << "," << y;
+            }
+    }
+    EXPECT_FALSE(felt::loadImageFile((dir / "missing.png").string()).has_value());
+    fs::remove_all(dir);
+}
+
+TEST(ImageFileTest, FilledImagesHoldTheirFillEverywhere) {
+    const Color4B fills[] = {{0, 0, 0, 0}, {7, 7, 7, 7}, {1, 2, 3, 4}};
+    for (const Color4B& fill : fills) {
+        const felt::Image image(3, 2, fill);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x) {
+                const Color4B got = image.pixelAt(x, y);
+                EXPECT_EQ(got.r, fill.r);
+                EXPECT_EQ(got.g, fill.g);
+                EXPECT_EQ(got.b, fill.b);
+                EXPECT_EQ(got.a, fill.a);
+            }
+    }
+    EXPECT_TRUE(felt::Image(0, 5, {1, 1, 1, 1}).empty());
+}
+
+}  // namespace
 
 namespace {
 
