@@ -179,7 +179,10 @@ void Pyramid::appendActive(CardSprite* sprite, int x, int y) {
 // --- selection and pair removal -------------------------------------------------------------------
 
 void Pyramid::tintCandidates(std::uint8_t grey, float seconds) const {
-    for (const auto& sprite : candidates) sprite->runAction(felt::TintTo::create(seconds, grey, grey, grey));
+    // A partner kept in the list after its move has left the table: an action on it would wait for
+    // ever (the card never runs again), holding it in the action manager.
+    for (const auto& sprite : candidates)
+        if (sprite->getParent()) sprite->runAction(felt::TintTo::create(seconds, grey, grey, grey));
 }
 
 void Pyramid::clearTint() {

@@ -114,6 +114,25 @@ TEST_F(PlayTest, ATouchDuringAMoveIsIgnored) {
     checkRest("after the move");
 }
 
+TEST_F(PlayTest, CardsThatLeftTheTableAreReleased) {
+    // A tap with one partner keeps that partner in the tableau's candidate list after the move; the
+    // next command that clears highlights must not leave an action waiting on it (it would hold the
+    // card, and every later frame would walk past the action, for ever).
+    start(packDeal());
+    felt::RefPtr<CardSprite> queen(at(3, 6)), ace(at(5, 6));
+    tap(centre(3, 6));
+    idle();
+    const std::vector<std::function<void()>> commands = {[this] { tapHint(); }, [this] { tapDraw(); },
+                                                         [this] { tapUndo(); }};
+    for (const auto& command : commands) {
+        command();
+        idle();
+    }
+    frames(1);
+    EXPECT_EQ(queen->getReferenceCount(), 1u);
+    EXPECT_EQ(ace->getReferenceCount(), 1u);
+}
+
 TEST_F(PlayTest, AFailedDropGlidesBackOverTheMoveDuration) {
     felt::KeyValueStore::shared().setFloat("speedKey", 0.3f);
     start(packDeal());
