@@ -58,7 +58,9 @@ void GameRecorder::beginFrame(std::uint64_t frame) {
 }
 
 void GameRecorder::frameWillRun() {
+    checkGame();
     ++stamp_;
+    frameRan_ = true;
 }
 
 void GameRecorder::noteCommand(const std::string& text) {
@@ -77,6 +79,9 @@ void GameRecorder::noteRestart() {
 
 void GameRecorder::checkGame() {
     if (!file_) return;
+    // Only the first look after a frame can find a game that frame started.
+    const std::uint64_t startedAt = frameRan_ && stamp_ > 0 ? stamp_ - 1 : stamp_;
+    frameRan_ = false;
     MainScene* game = TableTargets::runningGame();
     if (!game) return;
     const std::vector<Card>& deal = game->getDealOrder();
@@ -106,7 +111,7 @@ void GameRecorder::checkGame() {
         return;
     }
     lastDeal_ = deal;
-    line(dealLine(deal));
+    lineAt(startedAt, dealLine(deal));
 }
 
 void GameRecorder::observe(const felt::InputEvent& event) {
@@ -142,15 +147,15 @@ void GameRecorder::observe(const felt::InputEvent& event) {
     }
 }
 
-void GameRecorder::line(const std::string& text) {
+void GameRecorder::lineAt(std::uint64_t stamp, const std::string& text) {
     if (!file_) return;
     if (!dealWritten_) {
-        early_.emplace_back(stamp_, text);
+        early_.emplace_back(stamp, text);
         return;
     }
-    if (stamp_ > written_) {
-        writeRaw("frames " + std::to_string(stamp_ - written_) + "\n");
-        written_ = stamp_;
+    if (stamp > written_) {
+        writeRaw("frames " + std::to_string(stamp - written_) + "\n");
+        written_ = stamp;
     }
     writeRaw(text + "\n");
 }

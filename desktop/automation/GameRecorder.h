@@ -41,7 +41,10 @@ public:
     void noteCommand(const std::string& text);
     // The game is launched again: "restart", and frames count from 0 again.
     void noteRestart();
-    // Writes a deal line when the running game's deal differs from the last one written.
+    // Writes a deal line when the running game's deal differs from the last one written. A game
+    // that began inside the frame just drawn is written before that frame: it was started by a
+    // function queued on the game thread (a host answer such as the end of an advertisement), and
+    // those run first in a frame, before anything moves.
     void checkGame();
     // The frames after the last input, then the file is closed. False when a write failed.
     bool finish();
@@ -52,13 +55,15 @@ public:
 private:
     explicit GameRecorder(std::FILE* file, std::string path);
     void observe(const felt::InputEvent& event);
-    void line(const std::string& text);
+    void line(const std::string& text) { lineAt(stamp_, text); }
+    void lineAt(std::uint64_t stamp, const std::string& text);
     void writeRaw(const std::string& text);
 
     std::FILE* file_;
     std::string path_;
     std::uint64_t stamp_ = 0;    // the frame the next input comes before
     std::uint64_t written_ = 0;  // frames already accounted for in the file
+    bool frameRan_ = false;      // a frame was drawn since the last check of the game
     bool dealWritten_ = false;
     std::vector<Card> lastDeal_;
     // Lines noted before the first deal line (the set-up of a script): written right after it.

@@ -339,7 +339,9 @@ void ScriptRunner::execute(const ScriptCommand& command) {
             return;
         case CommandKind::HOST:
             deliverHostAnswer(command);
-            if (recorder) recorder->noteCommand(command.text);
+            // The end of an advertisement is recorded as the game it starts (its deal line): a
+            // replay that also carried out the answer would start one more game.
+            if (recorder && command.name != "adsDismiss") recorder->noteCommand(command.text);
             return;
         case CommandKind::SET:
             setValue(command);

@@ -206,6 +206,39 @@ TEST_F(Scenario, ARecordingReplaysToTheSameState) {
     EXPECT_EQ(original, replayed) << json::diff(original, replayed).dump(1);
 }
 
+TEST_F(Scenario, AGameStartedByTheEndOfAnAdvertisementReplaysFrameForFrame) {
+    // The advertisement's end starts the new game inside a frame (host answers run first in a frame).
+    // The replay must start it before that same frame, or the draw tapped on the first frame after the
+    // deal lands while the replayed deal still runs and is lost.
+    const std::string script =
+        "set newGamesKey int 4\n"
+        "idle\n"
+        "tap-node new\n"
+        "frames 2\n"
+        "tap-node dialog-button 2\n"
+        "frames 2\n"
+        "host adsDismiss\n"
+        "frames 1\n"
+        "idle\n"
+        "down 320 160\n"  // a click on the stock, pressed and released between two frames
+        "up 320 160\n"
+        "idle\n"
+        "dump original.json\n";
+    const Outcome first = run({"--deal", file("deal.txt", manualBlock("deal")).string(), "--script",
+                               file("s.txt", script).string(), "--record", (dir / "recording.txt").string()});
+    ASSERT_EQ(first.status, 0) << first.err;
+    const std::string recording = readFile(dir / "recording.txt");
+    // The answer is not replayed as well: it would start one game more.
+    EXPECT_EQ(recording.find("host adsDismiss"), std::string::npos) << recording;
+    file("replay.txt", recording + "dump replayed.json\n");
+    const Outcome second = run({"--script", (dir / "replay.txt").string()}, "", "other-data");
+    ASSERT_EQ(second.status, 0) << second.err;
+
+    const json original = dump("original.json"), replayed = dump("replayed.json");
+    EXPECT_EQ(original["game"]["history"]["count"], 1);
+    EXPECT_EQ(original, replayed) << json::diff(original, replayed).dump(1);
+}
+
 TEST_F(Scenario, ExitStatusAndMessageNameTheFileAndLine) {
     const std::string deal = manualBlock("deal");
     const struct {
