@@ -359,14 +359,14 @@ public:
     std::string out;
 
     void writeDict(const VariantMap& map, int depth) {
-        if (map.empty()) {
-            out.append("<dict/>\n");
-            return;
-        }
         std::vector<const VariantMap::value_type*> entries;
         entries.reserve(map.size());
         for (const auto& entry : map) {
             if (isWritable(entry.second, depth)) entries.push_back(&entry);
+        }
+        if (entries.empty()) {  // also when nothing in it is writable: one spelling per content
+            out.append("<dict/>\n");
+            return;
         }
         std::sort(entries.begin(), entries.end(), [](auto* a, auto* b) { return a->first < b->first; });
         out.append("<dict>\n");
@@ -415,7 +415,8 @@ private:
             }
             case Variant::Type::LIST: {
                 const VariantList& list = v.asValueVector();
-                if (list.empty()) {
+                if (std::none_of(list.begin(), list.end(),
+                                 [&](const Variant& item) { return isWritable(item, depth + 1); })) {
                     out.append("<array/>\n");
                     break;
                 }

@@ -170,6 +170,20 @@ bool SavedGame::isValid(const VariantMap& map, std::string* reason) {
         shown[i] = idOf(*card);
     }
     if (shown[0] && shown[1] && *shown[0] == *shown[1]) return check.fail("both waste places show one card");
+    // The shown cards are the newest waste cards in play, as draws and plays leave them: the top place
+    // holds the newest (it was drawn last) and the second place the one before it; when the top card
+    // was played (its entry, the newest before the cursor, is out of play) the second place keeps the
+    // newest left. Anything else would make Undo send the wrong card back to the stock.
+    std::vector<CardId> waste;  // in play before the cursor, oldest first
+    for (int i = 0; i < index->asInt(); ++i)
+        if (stockInPlay[i]) waste.push_back(deal[28 + i]);
+    const auto newest = [&](std::size_t k) {  // k = 0: the newest waste card in play
+        return waste.size() > k ? std::optional<CardId>(waste[waste.size() - 1 - k]) : std::nullopt;
+    };
+    const bool topPlayed = index->asInt() > 0 && !stockInPlay[index->asInt() - 1];
+    if (shown[0] ? shown[0] != newest(0) || shown[1] != newest(1) || topPlayed
+                 : shown[1] != newest(0) || (!waste.empty() && !topPlayed))
+        return check.fail("the shown waste cards are not the newest in play");
 
     // The end of the game, or the moves.
     auto cleared = map.find("cleared");
@@ -192,29 +206,32 @@ bool SavedGame::isValid(const VariantMap& map, std::string* reason) {
             if (deal[28 + i] == id) return i;
         return -1;
     };
-    auto putBack = [&](int x, int y, const Card& card) {
+    auto putBack = [&](int x, int y, const CardId& card) {
         if (x == -1 || x == -3) {
-            const int slot = stockSlot(idOf(card));
+            const int slot = stockSlot(card);
             if (slot < 0 || stockInPlay[slot]) return false;
             stockInPlay[slot] = true;
             return true;
         }
-        if (y < 0 || y >= kRows || x < 0 || x > y || present[y][x] || deal[dealIndex(x, y)] != idOf(card))
-            return false;
+        if (y < 0 || y >= kRows || x < 0 || x > y || present[y][x] || deal[dealIndex(x, y)] != card) return false;
         present[y][x] = true;
         return true;
     };
     const VariantList& list = moves->asValueVector();
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
-        const Command command(it->asValueMap());
-        if (command.getType() == Command::DRAW_CARD) {
-            if (stockSlot(idOf(command.getFromCard())) < 0) return check.fail("a recorded draw names no stock card");
+        // Read in place (every entry is there as an integer: the history is well formed).
+        const VariantMap& record = it->asValueMap();
+        auto value = [&record](const char* key) { return record.find(key)->second.asInt(); };
+        const Command::Type type = Command::convertType(value(typeKey));
+        const CardId from{value(fromCardNumKey), value(fromCardTypeKey)};
+        if (type == Command::DRAW_CARD) {
+            if (stockSlot(from) < 0) return check.fail("a recorded draw names no stock card");
             continue;
         }
-        if (command.getType() != Command::REMOVE_CARDS) continue;
-        if (!putBack(command.getFromX(), command.getFromY(), command.getFromCard()))
-            return check.fail("a recorded move does not fit the table");
-        if (command.getToX() != Command::NO_CARD_POS && !putBack(command.getToX(), command.getToY(), command.getToCard()))
+        if (type != Command::REMOVE_CARDS) continue;
+        if (!putBack(value(fromXKey), value(fromYKey), from)) return check.fail("a recorded move does not fit the table");
+        const int toX = value(toXKey);
+        if (toX != Command::NO_CARD_POS && !putBack(toX, value(toYKey), CardId{value(toCardNumKey), value(toCardTypeKey)}))
             return check.fail("a recorded move does not fit the table");
     }
     return true;

@@ -61,6 +61,7 @@ public:
             const unsigned choice = static_cast<unsigned>(seed >> 33);
             act(choice);
             settle();
+            traceTable();
             if (!running()) return;  // a new game or a retry replaced the scene
             check(game_);
         }
@@ -95,9 +96,28 @@ public:
     }
 
 private:
+    void traceTable() const {
+        static const bool trace = std::getenv("TAVOLIN8_FUZZ_TRACE") != nullptr;
+        if (!trace || !running()) return;
+        Deck* deck = game_->getDeck();
+        auto name = [](const CardSprite* s) {
+            return s ? std::to_string(s->getCard()->number) + "/" + std::to_string(int(s->getCard()->type)) : "-";
+        };
+        std::fprintf(stderr, "  waste %s %s, cursor %d, remain %d, moves %zu\n", name(deck->getCard1()).c_str(),
+                     name(deck->getCard2()).c_str(), deck->getStackIndex(), deck->getRemain(),
+                     game_->historyRef().size());
+    }
+
     void act(unsigned choice) {
         const auto& free = game_->getPyramid()->getActiveCards();
         Deck* deck = game_->getDeck();
+        // TAVOLIN8_FUZZ_TRACE=1 names each action, to replay a finding by hand.
+        static const bool trace = std::getenv("TAVOLIN8_FUZZ_TRACE") != nullptr;
+        if (trace) {
+            static const char* const names[] = {"draw", "undo", "hint", "tap top waste", "drop waste on free",
+                                                "drop free on free", "tap free"};
+            std::fprintf(stderr, "action: %s (%u)\n", names[choice % 7], choice / 7);
+        }
         switch (choice % 7) {
             case 0: game_->onDrawCommand(); break;
             case 1: game_->onUndoCommand(); break;
