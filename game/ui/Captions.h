@@ -48,6 +48,11 @@ enum class Caption {
     // Save-error notice
     CARD_BACK_SAVE_FAILED,
     CARD_BACK_SAVE_FAILED_OUT_OF_MEMORY,
+    // No-way-back notice (the game can no longer be won)
+    NO_WAY_BACK,
+    NO_WAY_BACK_ONE_UNDO,
+    NO_WAY_BACK_UNDOS,   // a printf format: the number of undos (%d, above 1)
+    NO_WAY_BACK_FROM_DEAL,
     // Statistics dialog and best times
     RANK_1,
     RANK_2,
