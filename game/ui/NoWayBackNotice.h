@@ -1,0 +1,50 @@
+// The notice that the game can no longer be won, in the look of the save-error notice: a panel
+// rising from the bottom edge with two lines, the second telling how many undos lead back to the last
+// winnable position. It closes by itself after kShowSeconds or when a touch begins on its panel; that
+// touch still reaches what lies beneath (an Undo tap undoes at once), and touches elsewhere are not
+// its business.
+#pragma once
+
+#include "felt/base/Ref.h"
+#include "felt/core/Application.h"
+#include "felt/event/EventListener.h"
+#include "felt/scene/Layer.h"
+
+namespace felt {
+class Label;
+class Sprite;
+}  // namespace felt
+
+class NoWayBackNotice : public felt::Layer {
+public:
+    static constexpr float kShowSeconds = 5.0f;
+    static constexpr int TAG = 14;  // child tag on the game layer
+
+    // `undos`: above 0 the undos back to a winnable position, 0 when not even the deal could be
+    // won, below 0 when the way back is not known (then only the first line shows).
+    static NoWayBackNotice* create(const felt::Language& language, const int& undos);
+    ~NoWayBackNotice() override;
+
+    bool init(const felt::Language& language, const int& undos);
+
+    // The message for `undos` as above: "\n" between the two lines.
+    static std::string messageFor(bool japanese, int undos);
+
+    // While open (tests).
+    felt::Sprite* getPanel() const { return panel_; }
+    felt::Label* getMessage() const { return message_; }
+
+    // Closes the notice now; nothing when it is already closed.
+    void close();
+
+protected:
+    NoWayBackNotice() = default;
+
+private:
+    using Layer::init;
+
+    felt::Layer* content_ = nullptr;  // child, until closed
+    felt::Sprite* panel_ = nullptr;   // child of content_
+    felt::Label* message_ = nullptr;  // child of content_
+    felt::RefPtr<felt::TouchListener> touchListener_;
+};
