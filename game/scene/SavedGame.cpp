@@ -54,7 +54,9 @@ private:
     std::string* reason_;
 };
 
-CardId idOf(const Card& card) { return {card.number, static_cast<int>(card.type)}; }
+CardId idOf(const Card& card) {
+    return {card.number, static_cast<int>(card.type)};
+}
 
 }  // namespace
 
@@ -70,13 +72,15 @@ bool SavedGame::isValid(const VariantMap& map, std::string* reason) {
 
     // The deal: 52 distinct cards.
     const Variant* backup = check.find(map, "backup", Type::LIST);
-    if (!backup || backup->asValueVector().size() != 52) return check.fail("\"backup\" does not hold 52 cards");
+    if (!backup || backup->asValueVector().size() != 52)
+        return check.fail("\"backup\" does not hold 52 cards");
     std::set<CardId> distinct;
     std::vector<CardId> deal;  // pyramid places row by row (apex first), then the stock in order
     for (const Variant& entry : backup->asValueVector()) {
         if (entry.getType() != Type::MAP) return check.fail("a \"backup\" entry is not a card");
         std::optional<Card> card = check.card(entry.asValueMap());
-        if (!card || !distinct.insert(idOf(*card)).second) return check.fail("\"backup\" has a bad or repeated card");
+        if (!card || !distinct.insert(idOf(*card)).second)
+            return check.fail("\"backup\" has a bad or repeated card");
         deal.push_back(idOf(*card));
     }
     auto dealIndex = [](int x, int y) { return y * (y + 1) / 2 + x; };
@@ -129,8 +133,10 @@ bool SavedGame::isValid(const VariantMap& map, std::string* reason) {
     // Every uncovered card on the table is playable, and no other.
     for (int y = 0; y < kRows; ++y)
         for (int x = 0; x <= y; ++x) {
-            const bool free = present[y][x] && !(y + 1 < kRows && (present[y + 1][x] || present[y + 1][x + 1]));
-            if (free && !uncovered.count({x, y})) return check.fail("an uncovered card is missing from \"active\"");
+            const bool free =
+                present[y][x] && !(y + 1 < kRows && (present[y + 1][x] || present[y + 1][x + 1]));
+            if (free && !uncovered.count({x, y}))
+                return check.fail("an uncovered card is missing from \"active\"");
         }
 
     // The stock and waste.
@@ -138,7 +144,8 @@ bool SavedGame::isValid(const VariantMap& map, std::string* reason) {
     if (!stock) return check.fail("\"d\" is missing");
     const VariantMap& d = stock->asValueMap();
     const Variant* entries = check.find(d, STACK_KEY, Type::LIST);
-    if (!entries || entries->asValueVector().size() != kStockSize) return check.fail("the stock does not hold 24 entries");
+    if (!entries || entries->asValueVector().size() != kStockSize)
+        return check.fail("the stock does not hold 24 entries");
     std::set<CardId> stockValid;
     bool stockInPlay[kStockSize] = {};
     int stockIndex = 0;
@@ -191,7 +198,8 @@ bool SavedGame::isValid(const VariantMap& map, std::string* reason) {
         return check.fail("\"cleared\" is not a boolean");
     if (cleared != map.end() && cleared->second.asBool()) {
         const Variant* rank = check.find(map, "c_index", Type::INTEGER);
-        if (!rank || rank->asInt() < -1 || rank->asInt() > 4) return check.fail("\"c_index\" is missing or out of range");
+        if (!rank || rank->asInt() < -1 || rank->asInt() > 4)
+            return check.fail("\"c_index\" is missing or out of range");
         return true;
     }
     const Variant* moves = check.find(map, "h", Type::LIST);
@@ -213,7 +221,8 @@ bool SavedGame::isValid(const VariantMap& map, std::string* reason) {
             stockInPlay[slot] = true;
             return true;
         }
-        if (y < 0 || y >= kRows || x < 0 || x > y || present[y][x] || deal[dealIndex(x, y)] != card) return false;
+        if (y < 0 || y >= kRows || x < 0 || x > y || present[y][x] || deal[dealIndex(x, y)] != card)
+            return false;
         present[y][x] = true;
         return true;
     };
@@ -229,9 +238,11 @@ bool SavedGame::isValid(const VariantMap& map, std::string* reason) {
             continue;
         }
         if (type != Command::REMOVE_CARDS) continue;
-        if (!putBack(value(fromXKey), value(fromYKey), from)) return check.fail("a recorded move does not fit the table");
+        if (!putBack(value(fromXKey), value(fromYKey), from))
+            return check.fail("a recorded move does not fit the table");
         const int toX = value(toXKey);
-        if (toX != Command::NO_CARD_POS && !putBack(toX, value(toYKey), CardId{value(toCardNumKey), value(toCardTypeKey)}))
+        if (toX != Command::NO_CARD_POS &&
+            !putBack(toX, value(toYKey), CardId{value(toCardNumKey), value(toCardTypeKey)}))
             return check.fail("a recorded move does not fit the table");
     }
     return true;
