@@ -12,8 +12,14 @@ Texture* Texture::createWithImage(Image image) {
 Texture* Texture::createWithFile(const std::string& path) {
     std::optional<Image> image = loadImageFile(path);
     if (!image) return nullptr;
-    Texture* texture = createWithImage(std::move(*image));
-    if (texture) texture->setPath(path);
+    return createWithFileImage(std::move(*image), path);
+}
+
+Texture* Texture::createWithFileImage(Image image, const std::string& path) {
+    Texture* texture = createWithImage(std::move(image));
+    if (!texture) return nullptr;
+    texture->setPath(path);
+    texture->fileBacked_ = !path.empty();
     return texture;
 }
 
@@ -31,8 +37,26 @@ bool Texture::init(Image image) {
 void Texture::setImage(Image image) {
     if (image.empty()) return;
     image_ = std::move(image);
+    pixelsDropped_ = false;
+    fileBacked_ = false;
     changed_ = true;
     Node::markSceneChanged();
+}
+
+void Texture::setImageFromFile(Image image) {
+    if (image.empty()) return;
+    setImage(std::move(image));
+    fileBacked_ = !path_.empty();
+}
+
+void Texture::restorePixels() const {
+    if (!pixelsDropped_) return;
+    pixelsDropped_ = false;
+    std::optional<Image> image = loadImageFile(path_);
+    if (image && image->width == image_.width && image->height == image_.height)
+        image_ = std::move(*image);
+    else
+        image_ = Image(image_.width, image_.height);
 }
 
 RenderDevice::TextureHandle Texture::handleFor(RenderDevice& device) {
@@ -47,6 +71,7 @@ RenderDevice::TextureHandle Texture::handleFor(RenderDevice& device) {
         handle_ = nullptr;
     }
     if (!handle_) {
+        restorePixels();
         handle_ = device.createTexture(image_);
         handleGeneration_ = device.getGeneration();
         handleWidth_ = image_.width;
@@ -55,6 +80,11 @@ RenderDevice::TextureHandle Texture::handleFor(RenderDevice& device) {
     } else if (changed_) {
         device.updateTexture(handle_, image_);
         changed_ = false;
+    }
+    if (handle_ && fileBacked_ && !pixelsDropped_) {
+        // The device has them now; the file has them too.
+        image_.pixels = Image::Pixels();
+        pixelsDropped_ = true;
     }
     return handle_;
 }

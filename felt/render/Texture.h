@@ -1,6 +1,11 @@
 // An image that sprites draw from. Keeps its pixels in memory and uploads them to the graphics
 // device when first drawn (and again after its pixels change or the device is replaced), so
 // textures can be made and inspected without a window.
+//
+// A texture loaded from a file lets go of its pixels once the device holds them (the device's copy
+// is the one drawn; two copies of every atlas and background would double the game's memory) and
+// reads the file again when another device needs them. Once asked for through getImage() or
+// editImage() they stay in memory, so the returned reference stays good.
 #pragma once
 
 #include <cstdint>
@@ -23,21 +28,33 @@ public:
 
     bool init(Image image);
 
+    // An autoreleased texture of pixels read from the file at `path`; it may drop them after its
+    // upload and read the file again when they are needed.
+    static Texture* createWithFileImage(Image image, const std::string& path);
+
     int getPixelsWide() const { return image_.width; }
     int getPixelsHigh() const { return image_.height; }
     // One pixel is one point of the design resolution.
     Size getContentSize() const {
         return {static_cast<float>(image_.width), static_cast<float>(image_.height)};
     }
-    const Image& getImage() const { return image_; }
+    const Image& getImage() const {
+        keepPixels();
+        return image_;
+    }
 
     // Replaces the pixels (same or another size); every sprite using this texture shows the new ones.
     void setImage(Image image);
+    // The same with pixels just read from the texture's file (the cache's reload).
+    void setImageFromFile(Image image);
     // Tells the texture its pixels were changed in place through editImage().
     Image& editImage() {
+        keepPixels();
         changed_ = true;
         return image_;
     }
+    // The pixels are in memory (not only on the device).
+    bool holdsPixels() const { return !pixelsDropped_; }
 
     // The file it was loaded from (empty when made from pixels).
     const std::string& getPath() const { return path_; }
@@ -51,13 +68,22 @@ public:
 
 private:
     void dropHandle();
+    // Reads the file again after the pixels were dropped (transparent pixels if it is gone).
+    void restorePixels() const;
+    // The pixels are back and will not be dropped again.
+    void keepPixels() const {
+        restorePixels();
+        fileBacked_ = false;
+    }
 
-    Image image_;
+    mutable Image image_;
     std::string path_;
     RenderDevice::TextureHandle handle_ = nullptr;
     std::uint64_t handleGeneration_ = 0;
     int handleWidth_ = 0, handleHeight_ = 0;
     bool changed_ = true;
+    mutable bool fileBacked_ = false;     // image_ holds what path_ holds and may be dropped
+    mutable bool pixelsDropped_ = false;  // image_ keeps its size, the device the pixels
 };
 
 }  // namespace felt

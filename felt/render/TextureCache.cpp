@@ -32,7 +32,7 @@ bool TextureCache::reloadTexture(const std::string& path) {
     if (it == textures_.end()) return addImage(path) != nullptr;
     std::optional<Image> image = loadImageFile(full);
     if (!image || image->empty()) return false;
-    it->second->setImage(std::move(*image));
+    it->second->setImageFromFile(std::move(*image));
     return true;
 }
 
