@@ -28,7 +28,8 @@ TEST(HostDriver, ChoosersAnswerTheScriptedThemeDialog) {
                 return felt::Color4B{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 7, 255};
             }),
         photo));
-    // Theme dialog items: 15 the table colour, 16 the table photo, 5 the card-back colour.
+    // Theme dialog items: 15 the table colour, 16 the table photo. (The card-back items open the
+    // composer, whose save outlives a script that ends at once; HostTest covers them.)
     std::ofstream(root + "/script.txt")
         << "tap-node themes\nidle\n"
         << "tap-node dialog-button 15 item\nidle\n"
@@ -37,9 +38,6 @@ TEST(HostDriver, ChoosersAnswerTheScriptedThemeDialog) {
         << "tap-node dialog-button 16 item\nidle\n"
         << "expect /settings/back_img_key == \"" << data << "/picked_background.png\"\n"
         << "expect /settings/p_back_s_img_key == \"" << data << "/back_thum.png\"\n"
-        << "tap-node dialog-button 5 item\nidle\n"
-        << "expect /settings/c_c_r_key == 10\n"
-        << "expect /game/dialogs/1/kind == \"photo-card\"\n"
         << "expect /host-log/0/name == \"showColorPicker\"\n"
         << "expect /host-log/0/delivered == true\n";
     desktop::ChildProcess launcher;

@@ -67,6 +67,15 @@ protected:
     }
     void TearDown() override {
         host.reset();
+        // A card-back composer saves on a worker and holds itself until the result is back.
+        for (int i = 0; i < 1000; ++i) {
+            bool pending = false;
+            for (CreatePhotoCard* composer : children<CreatePhotoCard>())
+                pending = pending || composer->isSavePending();
+            if (!pending) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            frames(1);
+        }
         felt::Director::destroyInstance();
         felt::FileService::shared().setWritablePath("");
         felt::KeyValueStore::shared().reload();
