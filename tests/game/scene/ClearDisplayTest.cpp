@@ -130,6 +130,18 @@ TEST_F(ClearDisplayTest, AWinShowsTheTimeAmongTheBestAndTheFallingCards) {
     EXPECT_EQ(cardSprites(), 0);
 }
 
+TEST_F(ClearDisplayTest, AGamePlayedByMouseInTheWindowReplaysToTheWin) {
+    // winnable.recording: the winnable deal played with mouse clicks in the desktop window (under
+    // Xvfb) and recorded with --record, ending with the back key on the clear display.
+    playScript(dataDir() / "winnable.recording");
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(game->getMoveStatus(), MOVE_STATUS::CLEAR);
+    EXPECT_EQ(felt::KeyValueStore::shared().getInt("clearCntKey", 0), 1);
+    EXPECT_EQ(game->historyRef().size(), 46u);
+    EXPECT_TRUE(director->isEnding());  // the back key on the clear display quits
+    EXPECT_FALSE(hasSavedGame());       // without saving
+}
+
 TEST_F(ClearDisplayTest, WithoutTheClockNoTimeIsRecorded) {
     auto& store = felt::KeyValueStore::shared();
     store.setBool("timeKey", false);

@@ -466,19 +466,23 @@ protected:
         }
     }
 
-    // Plays a move script (the automation driver's commands `tap-card`, `drag-card`, `tap-node`,
-    // `idle`, `frames`; `#` comments) through the scene's touch handlers and buttons.
+    // Plays a script of the automation driver through the scene's touch handlers and buttons: the
+    // moves of tests/data (`tap-card`, `drag-card`, `tap-node draw|undo|hint`, `idle`, `frames`) and
+    // the inputs of a recording (`deal`, `down`, `move`, `up`, `cancel`, `key-down`, `key-up`, `key`;
+    // only the back key is known). `#` starts a comment.
     void playScript(const std::filesystem::path& path) {
         std::ifstream in(path);
         ASSERT_TRUE(in) << "cannot read " << path;
         std::string line;
+        felt::Vec2 last;
         for (int number = 1; std::getline(in, line); ++number) {
             std::istringstream words(line.substr(0, line.find('#')));
             std::vector<std::string> w;
             for (std::string word; words >> word;) w.push_back(word);
             if (w.empty()) continue;
-            const std::string where = path.filename().string() + ":" + std::to_string(number) + ": " + line;
-            SCOPED_TRACE(where);
+            SCOPED_TRACE(path.filename().string() + ":" + std::to_string(number) + ": " + line.substr(0, 60));
+            auto point = [&w] { return felt::Vec2(std::stof(w.at(1)), std::stof(w.at(2))); };
+            auto id = [&w] { return w.size() > 3 ? std::stoi(w[3]) : 0; };
             if (w[0] == "idle") {
                 idle();
             } else if (w[0] == "frames" && w.size() == 2) {
@@ -498,6 +502,26 @@ protected:
                 tapUndo();
             } else if (w[0] == "tap-node" && w.size() == 2 && w[1] == "hint") {
                 tapHint();
+            } else if (w[0] == "deal" && w.size() == 53) {
+                std::vector<Card> deal;
+                for (std::size_t i = 1; i < w.size(); ++i) {
+                    std::optional<Card> card = parseFace(w[i]);
+                    ASSERT_TRUE(card) << w[i];
+                    card->status = i <= 28 ? Card::OPENED : Card::NOT_OPENED;
+                    deal.push_back(*card);
+                }
+                start(deal, false);
+            } else if (w[0] == "down" && w.size() >= 3) {
+                view()->touchBegan(id(), last = point());
+            } else if (w[0] == "move" && w.size() >= 3) {
+                view()->touchMoved(id(), last = point());
+            } else if (w[0] == "up" && w.size() >= 3) {
+                view()->touchEnded(id(), last = point());
+            } else if (w[0] == "cancel") {
+                view()->touchCancelled(w.size() > 3 ? id() : 0, w.size() >= 3 ? point() : last);
+            } else if ((w[0] == "key-down" || w[0] == "key-up" || w[0] == "key") && w.size() == 2 &&
+                       w[1] == "back") {
+                if (w[0] != "key-down") view()->keyReleased(felt::KeyCode::BACK);
             } else {
                 FAIL() << "unknown command";
             }
