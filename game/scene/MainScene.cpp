@@ -26,9 +26,12 @@
 #include "felt/scene/Sprite.h"
 #include "felt/ui/Button.h"
 #include "history/Command.h"
+#include "scene/KeyboardPlay.h"
 #include "scene/SavedGame.h"
 #include "stock/Deck.h"
+#include "store/DealCode.h"
 #include "store/RankingUtil.h"
+#include "store/WinStatistics.h"
 #include "tableau/Pyramid.h"
 #include "ui/Captions.h"
 #include "ui/CreatePhotoCard.h"
@@ -97,6 +100,11 @@ void fadeIn(felt::Node* node, float seconds) {
 CardSprite* restoredCard(Card card) {
     card.status = Card::OPENED;
     return CardSprite::create(card);
+}
+
+// Leaving a game unwon once play began (a move, or the clock started) ends the winning streak.
+void noteGameLeft(MOVE_STATUS status, float time, const History& history) {
+    if (status != MOVE_STATUS::CLEAR && (time > 0 || history.size() > 0)) WinStatistics::recordLoss();
 }
 
 // A whole number drawn uniformly from [low, high]: the horizontal kick of a falling card.
@@ -196,6 +204,7 @@ bool MainScene::init() {
     setBackground();
     setMenu();
     createStackCardItem();
+    if (KeyboardPlay* keyboard = KeyboardPlay::create(this)) addChild(keyboard, KeyboardPlay::Z_ORDER, KeyboardPlay::TAG);
 
     pyramid = new Pyramid(this);
     deck = new Deck(this, stackCardBack2->getPosition(), stackCardBack1->getPosition());
@@ -528,12 +537,22 @@ void MainScene::retryGame() {
         startNewGame();
         return;
     }
+    noteGameLeft(moveStatus, time, history);
     auto& files = felt::FileService::shared();
     if (files.isFileExist(savedGamePath())) files.removeFile(savedGamePath());
     if (felt::Scene* scene = createRetryGame(dealOrder)) Director::getInstance()->runScene(scene);
 }
 
+void MainScene::playDeal(const std::vector<Card>& deal) {
+    if (deal.size() != 52) return;
+    noteGameLeft(moveStatus, time, history);
+    auto& files = felt::FileService::shared();
+    if (files.isFileExist(savedGamePath())) files.removeFile(savedGamePath());
+    if (felt::Scene* scene = createRetryGame(deal)) Director::getInstance()->runScene(scene);
+}
+
 void MainScene::startNewGame() {
+    noteGameLeft(moveStatus, time, history);
     unscheduleUpdate();
     Director::getInstance()->getEventDispatcher()->removeAllListeners();
     auto& files = felt::FileService::shared();
@@ -856,7 +875,10 @@ void MainScene::dispGameOver() {
 void MainScene::dispClearedCB() { dispCleared(false); }
 
 void MainScene::dispCleared(bool restored) {
-    if (!restored) store()->setInt("clearCntKey", store()->getInt("clearCntKey", 0) + 1);
+    if (!restored) {
+        store()->setInt("clearCntKey", store()->getInt("clearCntKey", 0) + 1);
+        WinStatistics::recordWin(time);
+    }
     if (stackCards) stackCards->runAction(felt::FadeOut::create(0.15f));
     if (drawMenuItem) drawMenuItem->runAction(felt::FadeOut::create(0.15f));
     deck->removeAllCardsNoAnimation();
@@ -981,6 +1003,7 @@ void MainScene::dispClearCardAnimationDelay(felt::Node* layer) {
 void MainScene::onSettingsCommand() {
     SettingLayer* dialog = SettingLayer::create(language, [this](SettingLayer* layer) { onClosedSetting(layer); });
     if (!dialog) return;
+    dialog->setDealCode(DealCode::encode(dealOrder));
     dialog->setOpacity(0);
     addChild(dialog, DIALOG_Z, SETTING_LAYER_TAG);
     dialog->runAction(felt::FadeIn::create(0.1f));

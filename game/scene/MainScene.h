@@ -127,6 +127,9 @@ public:
     void adsDismiss();
     // The New button: a new game at once after a win, otherwise the Retry / New Game choice.
     void onNewGameCommand();
+    // Leaves this game for one with `deal` (52 cards in deal order), dealt as Retry deals its own:
+    // a pasted deal code.
+    void playDeal(const std::vector<Card>& deal);
 
     // --- touches and finished moves ----------------------------------------------------------
     bool onTouchBegan(felt::Touch* touch, felt::Event* event) override;

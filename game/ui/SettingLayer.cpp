@@ -2,6 +2,7 @@
 
 #include "app/NativeController.h"
 #include "cards/CardSprite.h"
+#include "felt/backend/Clipboard.h"
 #include "felt/core/Director.h"
 #include "felt/io/KeyValueStore.h"
 #include "felt/scene/ColorLayer.h"
@@ -10,8 +11,10 @@
 #include "felt/ui/Button.h"
 #include "felt/ui/Layout.h"
 #include "felt/ui/ListView.h"
+#include "store/ExtraSettings.h"
 #include "store/Settings.h"
 #include "ui/Captions.h"
+#include "ui/NoticePopup.h"
 #include "ui/StatisticsLayer.h"
 
 namespace {
@@ -27,6 +30,7 @@ constexpr float kLabelX = 40;
 constexpr felt::Color3B kRowHighlight{200, 200, 200};
 constexpr std::uint8_t kRowHighlightOpacity = 50;
 constexpr int kStatisticsZ = 103;
+constexpr float kDealCodeFontSize = 20;
 
 felt::ui::Layout* makeRow(float height) {
     felt::ui::Layout* row = felt::ui::Layout::create();
@@ -94,6 +98,22 @@ bool SettingLayer::init() {
     addListItem(list_, PRIVACY_POLICY, caption(Caption::PRIVACY_POLICY, japanese));
     addDivider(list_);
     addListItem(list_, LICENSES, caption(Caption::LICENSES, japanese));
+    // The extras come last, so every row above keeps its place.
+    addDivider(list_);
+    addHeader(list_, caption(Caption::EXTRAS, japanese));
+    addCheckBox(list_, WINNABLE_ONLY, ExtraSettings::isWinnableOnly(), caption(Caption::WINNABLE_ONLY, japanese));
+    addCheckBox(list_, WARN_UNWINNABLE, ExtraSettings::isWarnUnwinnable(),
+                caption(Caption::WARN_UNWINNABLE, japanese));
+    addListItem(list_, COPY_DEAL_CODE, caption(Caption::COPY_DEAL_CODE, japanese));
+    if (felt::ui::Widget* row = list_->getItems().back()) {
+        // The caption moves up to make room for the code under it.
+        for (felt::Node* child : row->getChildren())
+            if (auto* label = dynamic_cast<felt::Label*>(child)) label->setPositionY(64);
+        dealCodeLabel_ = felt::Label::createWithTTF(dealCode_, kFont, kDealCodeFontSize);
+        dealCodeLabel_->setTextColor(kHeaderColour);
+        placeLeft(dealCodeLabel_, kLabelX, 28);
+        row->addChild(dealCodeLabel_);
+    }
 
     // The buttons lie on the bar but are the dialog's children: a colour layer's alpha is its
     // opacity, which would dim its children too.
@@ -205,7 +225,7 @@ void SettingLayer::addListItem(felt::ui::ListView* list, const int& type, const 
         placeLeft(label, kLabelX, 50);
         row->addChild(label);
     }
-    row->addTouchListener([row](felt::Ref*, felt::ui::TouchEventType event) {
+    row->addTouchListener([this, row](felt::Ref*, felt::ui::TouchEventType event) {
         switch (event) {
             case felt::ui::TouchEventType::BEGAN:
                 row->setBackGroundColorType(felt::ui::Layout::BackGroundColorType::SOLID);
@@ -219,6 +239,8 @@ void SettingLayer::addListItem(felt::ui::ListView* list, const int& type, const 
                     platform::NativeController::privacyPolicy();
                 else if (row->getTag() == LICENSES)
                     platform::NativeController::licences();
+                else if (row->getTag() == COPY_DEAL_CODE)
+                    copyDealCode();
                 break;
             case felt::ui::TouchEventType::CANCELED:
                 row->setBackGroundColorType(felt::ui::Layout::BackGroundColorType::NONE);
@@ -248,6 +270,12 @@ void SettingLayer::onSwitchValueChanged(felt::Ref* sender, felt::ui::CheckBox::E
             enabledCardFilp = value;
             store.setBool("flipKey", value);
             break;
+        case WINNABLE_ONLY:
+            store.setBool(ExtraSettings::WINNABLE_ONLY_KEY, value);
+            break;
+        case WARN_UNWINNABLE:
+            store.setBool(ExtraSettings::WARN_UNWINNABLE_KEY, value);
+            break;
         default:
             break;
     }
@@ -271,6 +299,24 @@ void SettingLayer::onSliderValueChanged(felt::Ref* sender, felt::ui::Slider::Eve
         default:
             break;
     }
+}
+
+// --- deal code ------------------------------------------------------------------------------------------
+
+void SettingLayer::setDealCode(const std::string& code) {
+    dealCode_ = code;
+    if (dealCodeLabel_) {
+        dealCodeLabel_->setString(code);
+        placeLeft(dealCodeLabel_, kLabelX, 28);
+    }
+}
+
+void SettingLayer::copyDealCode() {
+    const bool copied = !dealCode_.empty() && felt::clipboard::setText(dealCode_);
+    const bool japanese = language == felt::Language::JAPANESE;
+    if (NoticePopup* notice =
+            NoticePopup::create(caption(copied ? Caption::DEAL_CODE_COPIED : Caption::DEAL_CODE_NOT_COPIED, japanese)))
+        addChild(notice, NOTICE_Z);
 }
 
 // --- buttons and the back key --------------------------------------------------------------------------

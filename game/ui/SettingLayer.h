@@ -22,9 +22,11 @@ class ListView;
 class SettingLayer : public PopupLayer {
 public:
     // Also the tags of the check boxes, the sliders and the link rows.
-    enum SwitchType : int { DISP_TIME = 1, SOUND = 2, CARD_FLIP = 3 };
+    enum SwitchType : int { DISP_TIME = 1, SOUND = 2, CARD_FLIP = 3, WINNABLE_ONLY = 4, WARN_UNWINNABLE = 5 };
     enum SliderType : int { VOLUME = 10, SPEED = 11 };
-    enum ListItemType : int { LICENSES = 1, PRIVACY_POLICY = 2 };
+    enum ListItemType : int { LICENSES = 1, PRIVACY_POLICY = 2, COPY_DEAL_CODE = 3 };
+    // The notice of a copied deal code is this dialog's child at this z-order.
+    static constexpr int NOTICE_Z = 200;
     // The bottom bar's buttons, and the statistics dialog while it is open.
     static constexpr int STATISTICS_TAG = 100;
     static constexpr int SHARE_TAG = 101;
@@ -56,6 +58,13 @@ public:
     void onSwitchValueChanged(felt::Ref* sender, felt::ui::CheckBox::EventType type);
     void onSliderValueChanged(felt::Ref* sender, felt::ui::Slider::EventType type);
 
+    // The code of the deal being played, shown under "Copy deal code" and copied by it; empty
+    // when there is none (the row then copies nothing and says so).
+    void setDealCode(const std::string& code);
+    const std::string& getDealCode() const { return dealCode_; }
+    // The row's reaction: the code to the clipboard, and a notice that says whether it went there.
+    void copyDealCode();
+
     felt::ui::ListView* getList() const { return list_; }
     float getVolume() const { return volume; }
 
@@ -82,4 +91,6 @@ private:
     Callback callback;
     float volume = 0;
     felt::ui::ListView* list_ = nullptr;  // child
+    std::string dealCode_;
+    felt::Label* dealCodeLabel_ = nullptr;  // child of the copy row
 };

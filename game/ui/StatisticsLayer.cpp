@@ -1,12 +1,14 @@
 #include "ui/StatisticsLayer.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "felt/io/KeyValueStore.h"
 #include "felt/scene/Label.h"
 #include "felt/ui/Button.h"
 #include "felt/ui/Layout.h"
 #include "store/RankingUtil.h"
+#include "store/WinStatistics.h"
 #include "ui/Captions.h"
 #include "ui/MsgDlg.h"
 
@@ -62,6 +64,7 @@ bool StatisticsLayer::init() {
     createLabel(panel_, integerText(store.getInt("playCntKey", 0)), x2, top - 380, kFontSize);
     createLabel(panel_, caption(Caption::GAMES_WON, japanese), x1, top - 380 - 60, kFontSize);
     createLabel(panel_, integerText(store.getInt("clearCntKey", 0)), x2, top - 380 - 60, kFontSize);
+    addExtraFigures(x1, x2, top);
 
     struct ButtonSpec {
         int tag;
@@ -78,6 +81,29 @@ bool StatisticsLayer::init() {
         }
     }
     return true;
+}
+
+void StatisticsLayer::addExtraFigures(int x1, int x2, int top) {
+    // A group of its own, so the panel's own labels stay as they were; the average time sits under
+    // the best times, the win rate beside the games won, the streaks under them.
+    const bool japanese = language == felt::Language::JAPANESE;
+    auto* group = felt::ui::Layout::create();
+    group->setContentSize(kPanelSize);
+    panel_->addChild(group);
+    const int x3 = static_cast<int>(0.8f * kPanelSize.width + 20);
+    const std::optional<float> average = WinStatistics::getAverageWinTime();
+    const std::optional<int> rate = WinStatistics::getWinRatePercent();
+    createLabel(group, caption(Caption::AVERAGE_TIME, japanese), x1, top - 315, kFontSize);
+    createLabel(group, average ? RankingUtil::getTimeStr(*average) : caption(Caption::NO_TIME, japanese), x2,
+                top - 315, kFontSize);
+    createLabel(group, "(" + (rate ? integerText(*rate) : std::string("--")) + "%)", x3, top - 380 - 60, kFontSize);
+    createLabel(group, caption(Caption::STREAK, japanese), x1, top - 380 - 120, kFontSize);
+    createLabel(group, integerText(WinStatistics::getStreak()), x2, top - 380 - 120, kFontSize);
+    createLabel(group,
+                std::string(caption(Caption::BEST_STREAK, japanese)) + " " +
+                    integerText(WinStatistics::getBestStreak()),
+                x3, top - 380 - 120, kFontSize);
+    extras_ = group;
 }
 
 void StatisticsLayer::createLabel(felt::ui::Layout* layout, const std::string& text, const int& x,
@@ -118,5 +144,6 @@ void StatisticsLayer::resetStatistics() {
     felt::KeyValueStore& store = felt::KeyValueStore::shared();
     store.setInt("playCntKey", 0);
     store.setInt("clearCntKey", 0);
+    WinStatistics::reset();
     removeFromParentAndCleanup(true);
 }

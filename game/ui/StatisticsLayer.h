@@ -32,6 +32,8 @@ public:
                      const int& fontSize);
 
     felt::ui::Layout* getPanel() const { return panel_; }
+    // The panel's group of the win rate, the streaks and the average winning time.
+    felt::ui::Layout* getExtraFigures() const { return extras_; }
 
 protected:
     StatisticsLayer() = default;
@@ -40,7 +42,10 @@ private:
     using PopupLayer::init;
     // The reset question's OK: best times and counters to zero, then the dialog goes.
     void resetStatistics();
+    // Adds the group of extra figures to the panel, in its columns x1, x2 and below its top line.
+    void addExtraFigures(int x1, int x2, int top);
 
     felt::Language language = felt::Language::ENGLISH;
     felt::ui::Layout* panel_ = nullptr;  // child
+    felt::ui::Layout* extras_ = nullptr;  // child of panel_
 };

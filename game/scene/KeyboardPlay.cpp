@@ -1,0 +1,574 @@
+#include "scene/KeyboardPlay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "cards/CardSprite.h"
+#include "felt/backend/Clipboard.h"
+#include "felt/core/Director.h"
+#include "felt/event/EventDispatcher.h"
+#include "felt/event/Touch.h"
+#include "felt/scene/ColorLayer.h"
+#include "felt/ui/Button.h"
+#include "felt/ui/CheckBox.h"
+#include "felt/ui/ListView.h"
+#include "felt/ui/Slider.h"
+#include "felt/ui/Widget.h"
+#include "scene/MainScene.h"
+#include "stock/Deck.h"
+#include "store/DealCode.h"
+#include "tableau/Pyramid.h"
+#include "ui/Captions.h"
+#include "ui/MenuIconText.h"
+#include "ui/MsgDlg.h"
+#include "ui/NoticePopup.h"
+#include "ui/PopupLayer.h"
+#include "ui/ThemeLayer.h"
+
+using felt::KeyCode;
+using felt::Node;
+using felt::Rect;
+using felt::Vec2;
+
+namespace {
+
+// Keyboard play is a choice of the player for the whole run, not of one game; so is a held modifier.
+bool active = false;
+bool ctrlDown = false;
+bool shiftDown = false;
+
+constexpr felt::Color4B kRingColour{255, 196, 0, 255};
+constexpr felt::Color4B kOutlineColour{20, 20, 20, 200};
+constexpr int kPointerPriority = -1000;  // hears every touch before anything else, claims none
+
+Rect worldRect(const Node* node) {
+    const felt::Size size = node->getContentSize();
+    const Vec2 corners[] = {node->convertToWorldSpace(Vec2(0, 0)), node->convertToWorldSpace(Vec2(size.width, 0)),
+                            node->convertToWorldSpace(Vec2(0, size.height)),
+                            node->convertToWorldSpace(Vec2(size.width, size.height))};
+    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
+    for (const Vec2& p : corners) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    return Rect(minX, minY, maxX - minX, maxY - minY);
+}
+
+Vec2 centreOf(const Rect& rect) { return Vec2(rect.getMidX(), rect.getMidY()); }
+
+bool shown(const Node* node) {
+    for (; node; node = node->getParent())
+        if (!node->isVisible()) return false;
+    return true;
+}
+
+// Enabled itself and inside enabled widgets only.
+bool enabledInTree(const Node* node) {
+    for (; node; node = node->getParent())
+        if (auto* widget = dynamic_cast<const felt::ui::Widget*>(node); widget && !widget->isEnabled()) return false;
+    return true;
+}
+
+// The dialogs: the modal popups. The notices at the bottom block nothing and take no keys.
+bool isDialog(const Node* node) { return dynamic_cast<const PopupLayer*>(node) != nullptr; }
+
+void collectDialogs(Node* node, std::vector<Node*>& out) {
+    for (Node* child : node->getChildren()) {
+        if (isDialog(child)) out.push_back(child);
+        collectDialogs(child, out);
+    }
+}
+
+// What in a dialog takes a tap: buttons, check boxes, sliders, theme items and touchable rows.
+bool isControl(const Node* node) {
+    if (dynamic_cast<const felt::ui::Button*>(node) || dynamic_cast<const felt::ui::CheckBox*>(node) ||
+        dynamic_cast<const felt::ui::Slider*>(node))
+        return true;
+    if (auto* item = dynamic_cast<const ThemeLayer::ItemSprite*>(node)) return item->selectable;
+    auto* widget = dynamic_cast<const felt::ui::Widget*>(node);
+    return widget && widget->isTouchEnabled() && !dynamic_cast<const felt::ui::ListView*>(node);
+}
+
+void collectControls(Node* node, std::vector<Node*>& out) {
+    for (Node* child : node->getChildren()) {
+        if (isDialog(child)) continue;  // a dialog of its own
+        if (isControl(child) && shown(child) && enabledInTree(child)) out.push_back(child);
+        collectControls(child, out);
+    }
+}
+
+// Top row first, then left to right; rows are told apart by a few points.
+void sortReadingOrder(std::vector<KeyboardPlay::Target>& targets) {
+    std::stable_sort(targets.begin(), targets.end(), [](const auto& a, const auto& b) {
+        if (std::fabs(a.point.y - b.point.y) > 8) return a.point.y > b.point.y;
+        return a.point.x < b.point.x;
+    });
+}
+
+felt::ui::ListView* listOf(Node* node) {
+    for (Node* up = node ? node->getParent() : nullptr; up; up = up->getParent())
+        if (auto* list = dynamic_cast<felt::ui::ListView*>(up)) return list;
+    return nullptr;
+}
+
+}  // namespace
+
+KeyboardPlay* KeyboardPlay::create(MainScene* game) {
+    return felt::createAutoreleased(new (std::nothrow) KeyboardPlay, game);
+}
+
+KeyboardPlay::~KeyboardPlay() {
+    if (!pointerListener_) return;
+    pointerListener_->onTouchBegan = nullptr;
+    if (felt::Director* director = felt::Director::peekInstance())
+        if (felt::EventDispatcher* events = director->getEventDispatcher()) events->removeListener(pointerListener_.get());
+}
+
+bool KeyboardPlay::init(MainScene* game) {
+    if (!Node::init() || !game) return false;
+    game_ = game;
+
+    ring_ = Node::create();
+    ring_->setVisible(false);
+    addChild(ring_);
+    for (int i = 0; i < 8; ++i) {
+        felt::ColorLayer* bar = felt::ColorLayer::create(i < 4 ? kOutlineColour : kRingColour, 0, 0);
+        ring_->addChild(bar);
+        bars_.push_back(bar);
+    }
+
+    auto* keys = felt::KeyListener::create();
+    keys->onKeyPressed = [this](KeyCode code, felt::Event*) { keyPressed(code); };
+    keys->onKeyReleased = [this](KeyCode code, felt::Event*) { keyReleased(code); };
+    felt::Director::getInstance()->getEventDispatcher()->addListener(keys, this);
+
+    pointerListener_ = felt::TouchListener::create();
+    pointerListener_->onTouchBegan = [](felt::Touch* touch, felt::Event*) {
+        if (touch->getId() != TOUCH_ID) active = false;  // a finger or the mouse: the ring goes
+        return false;
+    };
+    return true;
+}
+
+bool KeyboardPlay::isActive() { return active; }
+
+void KeyboardPlay::setActive(bool value) { active = value; }
+
+void KeyboardPlay::onEnter() {
+    Node::onEnter();
+    felt::EventDispatcher* events = felt::Director::getInstance()->getEventDispatcher();
+    if (!events->isRegistered(pointerListener_.get())) events->addListener(pointerListener_.get(), kPointerPriority);
+}
+
+void KeyboardPlay::onExit() {
+    felt::Director::getInstance()->getEventDispatcher()->removeListener(pointerListener_.get());
+    Node::onExit();
+}
+
+// ----------------------------------------------------------------------------------------------
+// Targets and focus
+// ----------------------------------------------------------------------------------------------
+
+Node* KeyboardPlay::topDialog() const {
+    std::vector<Node*> dialogs;
+    collectDialogs(game_, dialogs);
+    // Children come in drawing order and a dialog before the ones opened inside it: the last is on top.
+    return dialogs.empty() ? nullptr : dialogs.back();
+}
+
+std::vector<KeyboardPlay::Target> KeyboardPlay::targets() const {
+    std::vector<Target> out;
+    auto add = [&out](Target::Kind kind, Node* node) {
+        if (!node || !shown(node)) return;
+        const Rect rect = worldRect(node);
+        out.push_back(Target{kind, node, rect, centreOf(rect)});
+    };
+
+    if (Node* dialog = topDialog()) {
+        std::vector<Node*> controls;
+        collectControls(dialog, controls);
+        for (Node* control : controls) add(Target::Kind::CONTROL, control);
+        sortReadingOrder(out);
+        return out;
+    }
+
+    const MOVE_STATUS status = game_->getMoveStatus();
+    Pyramid* pyramid = game_->getPyramid();
+    Deck* deck = game_->getDeck();
+    if (status == MOVE_STATUS::NONE || status == MOVE_STATUS::CLEAR || !pyramid || !deck) return out;
+    if (status == MOVE_STATUS::TINT) {
+        // The partners to choose from, and the selected card, whose own tap ends the selection.
+        for (const auto& candidate : pyramid->getCandidates()) add(Target::Kind::CARD, candidate.get());
+        if (CardSprite* selected = game_->getTouchedCard())
+            if (std::none_of(out.begin(), out.end(), [selected](const Target& t) { return t.node == selected; }))
+                add(Target::Kind::CARD, selected);
+    } else {
+        for (const auto& entry : pyramid->getActiveCards()) add(Target::Kind::CARD, entry->sprite);
+        add(Target::Kind::CARD, deck->getCard1());
+        add(Target::Kind::CARD, deck->getCard2());
+        // The draw button while it can draw (on the clear display it has faded out).
+        if (felt::ui::Button* draw = game_->getDrawMenuItem(); draw && draw->isEnabled() && draw->getOpacity() > 0)
+            add(Target::Kind::DRAW, draw);
+    }
+    sortReadingOrder(out);
+    return out;
+}
+
+std::optional<KeyboardPlay::Target> KeyboardPlay::focused() {
+    const std::vector<Target> all = targets();
+    if (all.empty()) return std::nullopt;
+    Node* dialog = topDialog();
+
+    felt::RefPtr<Node>* focus = &tableFocus_;
+    if (dialog) {
+        std::erase_if(dialogFocus_, [](const auto& entry) { return !entry.first->isRunning(); });
+        auto entry = std::find_if(dialogFocus_.begin(), dialogFocus_.end(),
+                                  [dialog](const auto& e) { return e.first.get() == dialog; });
+        if (entry == dialogFocus_.end()) {
+            dialogFocus_.emplace_back(felt::RefPtr<Node>(dialog), felt::RefPtr<Node>());
+            entry = std::prev(dialogFocus_.end());
+        }
+        focus = &entry->second;
+    }
+    for (const Target& target : all)
+        if (target.node == focus->get()) {
+            if (!dialog) tableFocusPoint_ = target.point;
+            return target;
+        }
+
+    // The focused target has gone: on the table the nearest one to where it was takes over; in a
+    // dialog (and at first) the first in reading order.
+    const Target* next = &all.front();
+    if (!dialog && tableFocusPoint_) {
+        const Vec2 from = *tableFocusPoint_;
+        next = &*std::min_element(all.begin(), all.end(), [from](const Target& a, const Target& b) {
+            return a.point.distance(from) < b.point.distance(from);
+        });
+    }
+    *focus = felt::RefPtr<Node>(next->node);
+    if (!dialog) tableFocusPoint_ = next->point;
+    return *next;
+}
+
+void KeyboardPlay::setFocus(const Target& target) {
+    if (Node* dialog = topDialog()) {
+        focused();  // makes sure the dialog has its entry
+        for (auto& entry : dialogFocus_)
+            if (entry.first.get() == dialog) entry.second = felt::RefPtr<Node>(target.node);
+        scrollIntoView(target.node);
+        return;
+    }
+    tableFocus_ = felt::RefPtr<Node>(target.node);
+    tableFocusPoint_ = target.point;
+}
+
+void KeyboardPlay::moveFocus(Direction direction) {
+    const std::optional<Target> current = focused();
+    if (!current) return;
+    const Vec2 axis = direction == Direction::UP     ? Vec2(0, 1)
+                      : direction == Direction::DOWN ? Vec2(0, -1)
+                      : direction == Direction::LEFT ? Vec2(-1, 0)
+                                                     : Vec2(1, 0);
+    const Target* best = nullptr;
+    float bestScore = 0;
+    const std::vector<Target> all = targets();
+    for (const Target& target : all) {
+        if (target.node == current->node) continue;
+        const Vec2 d = target.point - current->point;
+        const float along = d.x * axis.x + d.y * axis.y;
+        if (along <= 1) continue;  // not in that direction
+        // Nearest along the way, with straying sideways weighing double: the next card of the same
+        // row before one above it.
+        const float aside = std::fabs(d.x * axis.y - d.y * axis.x);
+        const float score = along + 2 * aside;
+        if (!best || score < bestScore) {
+            best = &target;
+            bestScore = score;
+        }
+    }
+    if (best) setFocus(*best);
+}
+
+void KeyboardPlay::cycleFocus(int step) {
+    const std::optional<Target> current = focused();
+    if (!current) return;
+    const std::vector<Target> all = targets();
+    const auto at = std::find_if(all.begin(), all.end(), [&](const Target& t) { return t.node == current->node; });
+    const int count = static_cast<int>(all.size());
+    const int index = static_cast<int>(at - all.begin());
+    setFocus(all[static_cast<std::size_t>(((index + step) % count + count) % count)]);
+}
+
+// ----------------------------------------------------------------------------------------------
+// Keys
+// ----------------------------------------------------------------------------------------------
+
+void KeyboardPlay::keyPressed(KeyCode code) {
+    if (code == KeyCode::CTRL) {
+        ctrlDown = true;
+        return;
+    }
+    if (code == KeyCode::SHIFT) {
+        shiftDown = true;
+        return;
+    }
+    if (code == KeyCode::BACK || !game_ || !isRunning()) return;
+    felt::RefPtr<KeyboardPlay> self(this);  // a key may replace the scene
+    if (Node* dialog = topDialog())
+        dialogKey(dialog, code);
+    else
+        tableKey(code);
+}
+
+void KeyboardPlay::keyReleased(KeyCode code) {
+    if (code == KeyCode::CTRL) ctrlDown = false;
+    if (code == KeyCode::SHIFT) shiftDown = false;
+}
+
+namespace {
+
+bool isNavigation(KeyCode code) {
+    switch (code) {
+        case KeyCode::UP:
+        case KeyCode::DOWN:
+        case KeyCode::LEFT:
+        case KeyCode::RIGHT:
+        case KeyCode::TAB:
+        case KeyCode::ENTER:
+        case KeyCode::SPACE:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+void KeyboardPlay::tableKey(KeyCode code) {
+    // The first navigation key only shows where the ring is.
+    if (isNavigation(code) && !active) {
+        active = true;
+        layoutRing();
+        return;
+    }
+    if (ctrlDown) {
+        if (code == KeyCode::Z) tapNode(game_->getUndoMenu());
+        if (code == KeyCode::V) pasteDealCode();
+        return;
+    }
+    switch (code) {
+        case KeyCode::UP:
+            moveFocus(Direction::UP);
+            break;
+        case KeyCode::DOWN:
+            moveFocus(Direction::DOWN);
+            break;
+        case KeyCode::LEFT:
+            moveFocus(Direction::LEFT);
+            break;
+        case KeyCode::RIGHT:
+            moveFocus(Direction::RIGHT);
+            break;
+        case KeyCode::TAB:
+            cycleFocus(shiftDown ? -1 : 1);
+            break;
+        case KeyCode::ENTER:
+        case KeyCode::SPACE:
+            if (const std::optional<Target> target = focused()) {
+                tapAt(target->point);
+                // Several partners: the ring goes to the nearest of them, ready for Enter.
+                if (game_->getMoveStatus() == MOVE_STATUS::TINT) moveFocusToCandidate(target->point);
+            }
+            break;
+        case KeyCode::D:
+            tapNode(game_->getDrawMenuItem());
+            break;
+        case KeyCode::U:
+            tapNode(game_->getUndoMenu());
+            break;
+        case KeyCode::H:
+            tapNode(game_->getHintMenu());
+            if (game_->getMoveStatus() == MOVE_STATUS::HINT) moveFocusToCandidate(std::nullopt);
+            break;
+        case KeyCode::P:
+            tapNode(game_->getPauseBtn());
+            break;
+        case KeyCode::N:
+            game_->onNewGameCommand();
+            break;
+        case KeyCode::S:
+            game_->onSettingsCommand();
+            break;
+        case KeyCode::T:
+            game_->onThemesCommand();
+            break;
+        default:
+            break;
+    }
+    layoutRing();
+}
+
+void KeyboardPlay::moveFocusToCandidate(std::optional<Vec2> near) {
+    const Pyramid* pyramid = game_->getPyramid();
+    if (!pyramid || pyramid->getCandidates().empty()) return;
+    const std::vector<Target> all = targets();
+    const Target* best = nullptr;
+    for (const auto& candidate : pyramid->getCandidates())
+        for (const Target& target : all)
+            if (target.node == candidate.get() &&
+                (!best || (near && target.point.distance(*near) < best->point.distance(*near))))
+                best = &target;
+    if (best) setFocus(*best);
+}
+
+void KeyboardPlay::dialogKey(Node* dialog, KeyCode code) {
+    (void)dialog;
+    if (isNavigation(code) && !active) {
+        active = true;
+        if (const std::optional<Target> target = focused()) scrollIntoView(target->node);
+        layoutRing();
+        return;
+    }
+    const std::optional<Target> target = focused();
+    if (!target) return;
+    const bool onSlider = dynamic_cast<felt::ui::Slider*>(target->node) != nullptr;
+    switch (code) {
+        case KeyCode::UP:
+            moveFocus(Direction::UP);
+            break;
+        case KeyCode::DOWN:
+            moveFocus(Direction::DOWN);
+            break;
+        case KeyCode::LEFT:
+            onSlider ? nudgeSlider(target->node, -1) : moveFocus(Direction::LEFT);
+            break;
+        case KeyCode::RIGHT:
+            onSlider ? nudgeSlider(target->node, 1) : moveFocus(Direction::RIGHT);
+            break;
+        case KeyCode::TAB:
+            cycleFocus(shiftDown ? -1 : 1);
+            break;
+        case KeyCode::ENTER:
+        case KeyCode::SPACE:
+            if (!onSlider) {
+                scrollIntoView(target->node);
+                if (const std::optional<Target> now = focused()) tapAt(now->point);
+            }
+            break;
+        default:
+            break;
+    }
+    layoutRing();
+}
+
+// ----------------------------------------------------------------------------------------------
+// Touches made by keys
+// ----------------------------------------------------------------------------------------------
+
+void KeyboardPlay::tapAt(Vec2 point) {
+    felt::RefPtr<felt::Touch> touch(new felt::Touch(TOUCH_ID, point));
+    touch->release();  // held by the RefPtr alone
+    felt::EventDispatcher* events = felt::Director::getInstance()->getEventDispatcher();
+    events->dispatchTouchBegan(touch.get());
+    events->dispatchTouchEnded(touch.get());
+}
+
+void KeyboardPlay::tapNode(Node* node) {
+    if (node && shown(node)) tapAt(centreOf(worldRect(node)));
+}
+
+void KeyboardPlay::nudgeSlider(Node* node, int step) {
+    auto* slider = dynamic_cast<felt::ui::Slider*>(node);
+    if (!slider) return;
+    scrollIntoView(slider);
+    const Vec2 thumb = slider->getThumbPosition();
+    const float width = slider->getContentSize().width;
+    // Held by the thumb, so the value moves by exactly the distance dragged.
+    felt::RefPtr<felt::Touch> touch(new felt::Touch(TOUCH_ID, slider->convertToWorldSpace(thumb)));
+    touch->release();
+    felt::EventDispatcher* events = felt::Director::getInstance()->getEventDispatcher();
+    events->dispatchTouchBegan(touch.get());
+    touch->setLocation(slider->convertToWorldSpace(thumb + Vec2(width / 20 * static_cast<float>(step), 0)));
+    events->dispatchTouchMoved(touch.get());
+    events->dispatchTouchEnded(touch.get());
+}
+
+void KeyboardPlay::scrollIntoView(Node* node) {
+    felt::ui::ListView* list = listOf(node);
+    if (!list) return;
+    list->doLayout();
+    constexpr float kMargin = 8;
+    const Rect clip = list->getWorldClipRect();
+    const Rect box = worldRect(node);
+    float offset = list->getScrollOffset();
+    // A larger offset scrolls the content up, bringing lower rows into view.
+    if (box.getMinY() < clip.getMinY())
+        offset += clip.getMinY() - box.getMinY() + kMargin;
+    else if (box.getMaxY() > clip.getMaxY())
+        offset -= box.getMaxY() - clip.getMaxY() + kMargin;
+    else
+        return;
+    list->jumpToOffset(std::clamp(offset, 0.0f, list->getMaxScrollOffset()));
+}
+
+// ----------------------------------------------------------------------------------------------
+// Deal codes
+// ----------------------------------------------------------------------------------------------
+
+void KeyboardPlay::pasteDealCode() {
+    const bool japanese = game_->getLanguage() == felt::Language::JAPANESE;
+    const std::optional<std::string> text = felt::clipboard::getText();
+    DealCode::Decoded decoded = DealCode::decode(text ? *text : std::string());
+    if (decoded.error != DealCode::Error::NONE) {
+        showNotice(caption(Caption::BAD_DEAL_CODE, japanese));
+        return;
+    }
+    MainScene* game = game_;
+    MsgDlg* question = MsgDlg::create(game->getLanguage(), caption(Caption::PASTED_DEAL_QUESTION, japanese),
+                                      [game, deal = std::move(decoded.deal)] { game->playDeal(deal); });
+    if (question) game->addChild(question, MainScene::MESSAGE_Z, MainScene::MSG_DLG_TAG);
+}
+
+void KeyboardPlay::showNotice(const std::string& text) {
+    for (Node* child : std::vector<Node*>(game_->getChildren()))
+        if (dynamic_cast<NoticePopup*>(child)) child->removeFromParentAndCleanup(true);
+    if (NoticePopup* notice = NoticePopup::create(text)) game_->addChild(notice, MainScene::MESSAGE_Z);
+}
+
+// ----------------------------------------------------------------------------------------------
+// The ring
+// ----------------------------------------------------------------------------------------------
+
+void KeyboardPlay::layoutRing() {
+    const std::optional<Target> target = active ? focused() : std::nullopt;
+    ring_->setVisible(target.has_value());
+    if (!target) return;
+    // The bars are in this node's space, which is the layer's (both at the origin, unscaled).
+    const Vec2 low = convertToNodeSpace(Vec2(target->rect.getMinX(), target->rect.getMinY()));
+    const Vec2 high = convertToNodeSpace(Vec2(target->rect.getMaxX(), target->rect.getMaxY()));
+    auto frame = [this](std::size_t first, Vec2 a, Vec2 b, float width) {
+        const float w = b.x - a.x, h = b.y - a.y;
+        const Rect sides[] = {Rect(a.x - width, a.y - width, w + 2 * width, width),  // bottom
+                              Rect(a.x - width, b.y, w + 2 * width, width),          // top
+                              Rect(a.x - width, a.y, width, h),                       // left
+                              Rect(b.x, a.y, width, h)};                              // right
+        for (std::size_t i = 0; i < 4; ++i) {
+            bars_[first + i]->setPosition(sides[i].origin);
+            bars_[first + i]->setContentSize(sides[i].size);
+        }
+    };
+    const Vec2 gap(RING_GAP, RING_GAP);
+    frame(4, low - gap, high + gap, RING_WIDTH);
+    const Vec2 outer(RING_GAP + RING_WIDTH, RING_GAP + RING_WIDTH);
+    frame(0, low - outer, high + outer, RING_OUTLINE);
+}
+
+void KeyboardPlay::visit(felt::Renderer& renderer, const felt::Transform2D& parentTransform,
+                         std::uint8_t parentOpacity) {
+    // Cards move between key presses (a flight, an undo, a redeal): the ring follows when drawn.
+    layoutRing();
+    Node::visit(renderer, parentTransform, parentOpacity);
+}
