@@ -28,8 +28,11 @@
 #include "history/Command.h"
 #include "scene/KeyboardPlay.h"
 #include "scene/SavedGame.h"
+#include "solver/DealFinder.h"
+#include "solver/WinnabilityWatcher.h"
 #include "stock/Deck.h"
 #include "store/DealCode.h"
+#include "store/ExtraSettings.h"
 #include "store/RankingUtil.h"
 #include "store/WinStatistics.h"
 #include "tableau/Pyramid.h"
@@ -37,6 +40,7 @@
 #include "ui/CreatePhotoCard.h"
 #include "ui/MenuIconText.h"
 #include "ui/MsgDlg.h"
+#include "ui/NoWayBackNotice.h"
 #include "ui/SaveErrorPopup.h"
 #include "ui/SettingLayer.h"
 #include "ui/ThemeLayer.h"
@@ -151,6 +155,7 @@ MainScene::MainScene(const std::vector<Card>& deal) : MainScene() {
 }
 
 MainScene::~MainScene() {
+    watcher.reset();
     setDrawMenuItem(nullptr);
     setStackCards(nullptr);
     setStackCardBack1(nullptr);
@@ -230,9 +235,18 @@ bool MainScene::init() {
     }
     if (!restored) {
         unscheduleUpdate();
+        if (!isRetry && ExtraSettings::isWinnableOnly(store())) {
+            // A shuffle proven winnable, dealt card for card as a retry deals its deal.
+            if (std::optional<std::vector<Card>> deal = solver::DealFinder().find()) {
+                isRetry = true;
+                dealOrder = *deal;
+                cards = std::move(*deal);
+            }
+        }
         if (!isRetry) initCards();
         showInitCards();
     }
+    setWinnabilityWarning(ExtraSettings::isWarnUnwinnable(store()));
 
     dispStack();
     return true;
@@ -344,6 +358,7 @@ void MainScene::update(float dt) {
             isRetry = false;
             moveStatus = MOVE_STATUS::MOVE;
             unscheduleUpdate();
+            watchPosition();
         }
     }
 }
@@ -671,6 +686,7 @@ void MainScene::onTouchCancelled(felt::Touch* touch, felt::Event* event) { onTou
 
 void MainScene::removedCardCB(const bool& cleared, const bool& topWasteUsed) {
     moveAnimating = false;
+    watchPosition();
     if (cleared) {
         moveStatus = MOVE_STATUS::CLEAR;
         if (pauseBtn) pauseBtn->setEnabled(false);
@@ -711,6 +727,7 @@ void MainScene::removedCardCB(const bool& cleared, const bool& topWasteUsed) {
 void MainScene::deckAnimeEnd() {
     const bool wasAnimating = moveAnimating;
     moveAnimating = false;
+    watchPosition();
     if (!wasAnimating && moveStatus == MOVE_STATUS::MOVE) setAnimationCard(nullptr);
 }
 
@@ -761,6 +778,7 @@ void MainScene::onUndoCommand() {
     pyramid->clearTint();
     undo(history.undo());
     enableUndoMenu(isPlaying(moveStatus) && history.canUndo());
+    watchPosition();
 }
 
 void MainScene::undo(const Command& command) {
@@ -1027,6 +1045,7 @@ void MainScene::onClosedSetting(SettingLayer* layer) {
         dispTime = layer->getDispTime();
         setItemsPos();
     }
+    setWinnabilityWarning(ExtraSettings::isWarnUnwinnable(store()));
     layer->removeFromParentAndCleanup(true);
 }
 
@@ -1171,6 +1190,31 @@ bool MainScene::closeLayer() {
 // ----------------------------------------------------------------------------------------------
 // Saved game
 // ----------------------------------------------------------------------------------------------
+
+void MainScene::setWinnabilityWarning(bool on) {
+    auto closeNotice = [this] {
+        if (auto* notice = dynamic_cast<NoWayBackNotice*>(getChildByTag(NoWayBackNotice::TAG))) notice->close();
+    };
+    if (!on) {
+        watcher.reset();
+        closeNotice();
+        return;
+    }
+    if (watcher) return;
+    watcher = std::make_unique<solver::WinnabilityWatcher>(
+        *this, [this, closeNotice](const std::optional<solver::LossReport>& report) {
+            closeNotice();
+            if (!report) return;
+            const int undos = report->fromDeal ? 0 : report->undos.value_or(-1);
+            if (NoWayBackNotice* notice = NoWayBackNotice::create(language, undos))
+                addChild(notice, MESSAGE_Z, NoWayBackNotice::TAG);
+        });
+    watcher->positionChanged();
+}
+
+void MainScene::watchPosition() {
+    if (watcher) watcher->positionChanged();
+}
 
 void MainScene::settleAnimations() {
     // A move in flight has its record written and its cards taken out of the bookkeeping, but its

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "cards/Card.h"
@@ -36,6 +37,9 @@ class MenuIconText;
 class Pyramid;
 class SettingLayer;
 class StateDump;
+namespace solver {
+class WinnabilityWatcher;
+}
 
 // The play state, and the answer of the tableau's move operations (which answer only the first
 // three values).
@@ -199,6 +203,8 @@ public:
     Deck* getDeck() const { return deck; }
     const History& historyRef() const { return history; }
     const std::vector<Card>& getDealOrder() const { return dealOrder; }
+    // The background check behind "Warn when the game can no longer be won"; null while it is off.
+    const solver::WinnabilityWatcher* getWinnabilityWatcher() const { return watcher.get(); }
 
 private:
     friend class StateDump;
@@ -211,6 +217,10 @@ private:
     void discardRestoredCards();
     // Runs the running animations to their end (before a save).
     void settleAnimations();
+    // Starts or stops the no-way-back warning (its notice goes with it).
+    void setWinnabilityWarning(bool on);
+    // A move, undo or deal may have ended: the warning checks the table once it is at rest.
+    void watchPosition();
 
     bool timerRunning = false;
     std::vector<Card> cards;
@@ -248,4 +258,5 @@ private:
     History history;
     felt::Label* stackNumLabel = nullptr;
     CheckGameOverInfo checkInfo;
+    std::unique_ptr<solver::WinnabilityWatcher> watcher;
 };
