@@ -165,6 +165,10 @@ bool SavedGame::isValid(const VariantMap& map, std::string* reason) {
     if (!index || !remain || index->asInt() < 0 || index->asInt() > kStockSize || remain->asInt() < 0 ||
         remain->asInt() > kStockSize)
         return check.fail("the stock's cursor or counter is missing or out of range");
+    // The counter is the stock's cards in play, which are the entries from the cursor on.
+    int inStock = 0;
+    for (int i = index->asInt(); i < kStockSize; ++i) inStock += stockInPlay[i] ? 1 : 0;
+    if (remain->asInt() != inStock) return check.fail("the stock's counter is not its cards in play");
     std::optional<CardId> shown[2];
     const char* shownKeys[2] = {CARD1_KEY, CARD2_KEY};
     for (int i = 0; i < 2; ++i) {
@@ -234,7 +238,10 @@ bool SavedGame::isValid(const VariantMap& map, std::string* reason) {
         const Command::Type type = Command::convertType(value(typeKey));
         const CardId from{value(fromCardNumKey), value(fromCardTypeKey)};
         if (type == Command::DRAW_CARD) {
-            if (stockSlot(from) < 0) return check.fail("a recorded draw names no stock card");
+            // A card was drawn while in play; a later play of it has been taken back above.
+            const int slot = stockSlot(from);
+            if (slot < 0 || !stockInPlay[slot])
+                return check.fail("a recorded draw names no stock card in play");
             continue;
         }
         if (type != Command::REMOVE_CARDS) continue;

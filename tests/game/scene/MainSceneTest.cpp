@@ -244,6 +244,12 @@ TEST_F(MainSceneTest, ADamagedSavedGameGivesACleanDeal) {
         {"number 14", [&](VariantMap& m) { pyramid(m)["c_6"].asValueVector()[0].asValueMap()["num"] = 14; }},
         {"short row", [&](VariantMap& m) { pyramid(m)["c_3"].asValueVector().pop_back(); }},
         {"cols 8", [&](VariantMap& m) { pyramid(m)["cols_num"] = 8; }},
+        {"draw of a card already played",  // undoing it would wait for ever for the stock
+         [&](VariantMap& m) {
+             stock(m)["stack"].asValueVector()[0].asValueMap()["valid"] = false;
+             const Card h03(3, Card::HEARTS);
+             m["h"].asValueVector().push_back(Command(&h03).getValues());
+         }},
         {"place emptied under a card",
          [&](VariantMap& m) {
              pyramid(m)["c_5"].asValueVector()[3] = VariantMap{{"valid", false}};

@@ -3,7 +3,8 @@
 // undos, hints and pauses, sometimes started before the table has come to rest. The moves are chosen
 // from the model (uncovered cards, shown waste cards, their partners). At every rest the table must be
 // consistent (SceneFixture::checkRest); every undo must give back exactly the table from before its
-// move; a dead-end dialog must mean a dead end; and undoing everything must give back the deal.
+// move; a dead-end dialog must mean a dead end; the saved game written at the end passes the check
+// of a restore; and undoing everything must give back the deal.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 
 #include "felt/io/KeyValueStore.h"
 #include "game/scene/SceneFixture.h"
+#include "scene/SavedGame.h"
 #include "ui/MsgDlg.h"
 
 namespace {
@@ -88,8 +90,9 @@ protected:
             const int choice = roll(10);
             if (choice < 6 && !candidates.empty()) {
                 CardSprite* partner = candidates[roll(static_cast<int>(candidates.size()))].get();
+                const std::string name = scenetest::faceName(*partner->getCard());  // chosen, it goes away
                 touch(partner->getPosition());
-                return "choose " + scenetest::faceName(*partner->getCard());
+                return "choose " + name;
             }
             if (choice < 9) {
                 touch(kEmptyTable);
@@ -115,24 +118,29 @@ protected:
                     touch(card->getPosition());
                     return "tap " + name;
                 }
+                // Named first: the pair leaves the table, and the partner may be gone after the drop.
+                const std::string partnerName = scenetest::faceName(*partner->getCard());
                 dragTo(card->getPosition(), partner->getPosition());
-                return "drag " + name + " onto " + scenetest::faceName(*partner->getCard());
+                return "drag " + name + " onto " + partnerName;
             }
         }
         if (kind < 55 && !open.empty()) {
             CardSprite* card = open[roll(static_cast<int>(open.size()))];
+            const std::string name = scenetest::faceName(*card->getCard());  // a King tapped goes away
             touch(card->getPosition());
-            return "tap " + scenetest::faceName(*card->getCard());
+            return "tap " + name;
         }
         if (kind < 62 && !open.empty()) {
             // A drop that makes no pair: on another card, or on the empty table.
             CardSprite* card = open[roll(static_cast<int>(open.size()))];
             CardSprite* onto = open[roll(static_cast<int>(open.size()))];
             const bool onCard = onto != card && !pairs(card, onto);
+            const std::string what =
+                "drop " + scenetest::faceName(*card->getCard()) + " on " +
+                (onCard ? scenetest::faceName(*onto->getCard()) : std::string("the table"));
             dragTo(card->getPosition(),
                    onCard ? onto->getPosition() : card->getPosition() + felt::Vec2(0, 90));
-            return "drop " + scenetest::faceName(*card->getCard()) + " on " +
-                   (onCard ? scenetest::faceName(*onto->getCard()) : std::string("the table"));
+            return what;
         }
         if (kind < 80) {
             tapDraw();
@@ -207,6 +215,13 @@ protected:
         if (HasFailure()) return;
 
         settle();
+        if (seed % 4 == 0) {
+            // Whatever the game went through, the file it writes passes the check made before a restore.
+            game->saveCardsInfo();
+            std::string reason;
+            EXPECT_TRUE(SavedGame::isValid(savedGame(), &reason)) << "seed " << seed << ": " << reason;
+            felt::FileService::shared().removeFile(MainScene::savedGamePath());  // the next game is dealt
+        }
         if (dialog()) view()->keyReleased(felt::KeyCode::BACK);
         if (game->getMoveStatus() == MOVE_STATUS::TINT) touch(kEmptyTable);  // undo waits for the choice
         for (int undo = 0; game->historyRef().canUndo() && undo < 2 * kSteps; ++undo) {
