@@ -129,8 +129,11 @@ void WinnabilityWatcher::sync(const Position& now, std::size_t depth) {
     }
 
     // The history grows and shrinks at its end: the entries whose moves are still recorded stay.
+    // Once the replay is given up only the newest move is compared: the entries are what was seen
+    // on the table, and a full history shifts by one with every move (nothing would match).
     std::size_t keep = std::min(line.size() - 1, depth);
-    while (keep > 0 && !(line[keep].record == recordOf(commands[keep - 1]))) --keep;
+    const std::size_t lowest = replayable || keep == 0 ? 0 : keep - 1;
+    while (keep > lowest && !(line[keep].record == recordOf(commands[keep - 1]))) --keep;
     if (keep + 1 != line.size() || keep != depth) {
         rebuild(keep, depth);
         ++generation;

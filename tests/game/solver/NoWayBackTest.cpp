@@ -185,6 +185,27 @@ TEST_F(NoWayBackTest, ADealThatCannotBeWonSaysSoOnceDealt) {
     EXPECT_EQ(noticeText(), std::string(kLost) + "\nNot even the deal could be won.");
 }
 
+TEST_F(NoWayBackTest, AFullHistoryStillGetsItsNoticeWithoutACount) {
+    // The oldest moves of a full history are gone: the deal no longer replays to the table, and
+    // only the positions seen on it are known.
+    warn(true);
+    start(deal);
+    settle();
+    History full;
+    const Card card(1, Card::CLUBS);
+    for (std::size_t i = 1; i < History::LIMIT; ++i) full.add(&card);
+    game->setHistory(full);
+    play(Step::draw());
+    settle();
+    ASSERT_EQ(game->historyRef().size(), History::LIMIT);
+    EXPECT_EQ(notice(), nullptr);
+
+    play(losingMove);
+    settle();
+    ASSERT_EQ(verdictHere(), Verdict::NOT_WINNABLE);
+    EXPECT_EQ(noticeText(), kLost);
+}
+
 TEST_F(NoWayBackTest, AnUnknownAnswerSaysNothing) {
     start(deal);
     std::vector<std::optional<LossReport>> capped, full;
