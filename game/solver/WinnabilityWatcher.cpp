@@ -217,7 +217,7 @@ WinnabilityWatcher::Found WinnabilityWatcher::runSearch(const Search& search, co
     found.current = solve(search.current, limits).verdict;
     if (found.current != Verdict::NOT_WINNABLE || search.ancestors.empty()) return found;
     // Lost: the verdicts along the line turn once, from winnable to lost; halve towards the turn.
-    long low = -1;                                        // ancestors up to here are winnable
+    long low = -1;                                           // ancestors up to here are winnable
     long high = static_cast<long>(search.ancestors.size());  // ancestors from here on are lost
     while (high - low > 1) {
         const long mid = (low + high) / 2;

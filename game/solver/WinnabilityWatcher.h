@@ -32,9 +32,9 @@ class MainScene;
 namespace solver {
 
 struct LossReport {
-    std::size_t moves = 0;      // recorded moves of the position found lost
-    std::optional<int> undos;   // undos back to the last winnable position; nothing when not known
-    bool fromDeal = false;      // not even the deal could be won (then there are no undos to name)
+    std::size_t moves = 0;     // recorded moves of the position found lost
+    std::optional<int> undos;  // undos back to the last winnable position; nothing when not known
+    bool fromDeal = false;     // not even the deal could be won (then there are no undos to name)
 };
 
 class WinnabilityWatcher final {
@@ -78,11 +78,11 @@ private:
     struct Found {
         Verdict current = Verdict::UNKNOWN;
         std::optional<std::size_t> winnableThrough;  // every depth from `low` to here is winnable
-        std::optional<std::size_t> lostFrom;          // every ancestor from here on is lost
+        std::optional<std::size_t> lostFrom;         // every ancestor from here on is lost
     };
     struct Job {
         std::atomic<bool> cancelled{false};
-        bool done = false;  // game thread: the answer was taken or dropped
+        bool done = false;             // game thread: the answer was taken or dropped
         std::uint64_t generation = 0;  // of the line the search was made from
         std::size_t depth = 0;         // the table searched
         std::size_t low = 0, top = 0;  // the ancestors searched: depths low to top - 1
@@ -102,11 +102,11 @@ private:
     const MainScene& scene;
     Listener listener;
     Limits limits;
-    std::vector<Entry> line;       // line[d]: the position after d recorded moves
-    bool replayable = true;        // the recorded moves replay to the table
-    std::uint64_t generation = 0;  // changes whenever `line` changes
+    std::vector<Entry> line;                 // line[d]: the position after d recorded moves
+    bool replayable = true;                  // the recorded moves replay to the table
+    std::uint64_t generation = 0;            // changes whenever `line` changes
     std::optional<std::size_t> noticedFrom;  // the first lost depth of the reported stretch
-    bool pending = false;          // a check is queued
+    bool pending = false;                    // a check is queued
     std::shared_ptr<Job> job;
     std::thread worker;
     std::shared_ptr<char> alive = std::make_shared<char>();  // queued calls hold it weakly

@@ -71,8 +71,8 @@ bool NoWayBackNotice::init(const felt::Language& language, const int& undos) {
     };
     felt::Director::getInstance()->getEventDispatcher()->addListener(touchListener_.get(), panel_);
 
-    message_ = felt::Label::createWithTTF(messageFor(language == felt::Language::JAPANESE, undos), kFont,
-                                          kFontSize);
+    message_ =
+        felt::Label::createWithTTF(messageFor(language == felt::Language::JAPANESE, undos), kFont, kFontSize);
     if (message_) {
         message_->setTextColor(kTextColour);
         message_->setHorizontalAlignment(felt::TextHAlignment::CENTER);

@@ -32,7 +32,8 @@ TEST(DealFinder, HandsOutWholeShuffledDealsThatAreProvenWinnable) {
         std::vector<std::pair<int, int>> order;
         for (std::size_t i = 0; i < deal->size(); ++i) {
             const Card& card = (*deal)[i];
-            EXPECT_TRUE(card.number >= 1 && card.number <= 13 && card.type >= Card::CLUBS && card.type <= Card::SPADES);
+            EXPECT_TRUE(card.number >= 1 && card.number <= 13 && card.type >= Card::CLUBS &&
+                        card.type <= Card::SPADES);
             EXPECT_EQ(card.status, i < 28 ? Card::OPENED : Card::NOT_OPENED) << i;
             cards.insert({card.number, card.type});
             order.push_back({card.number, card.type});
@@ -54,7 +55,8 @@ TEST(DealFinder, SkipsExactlyTheShufflesThatAreNotWinnable) {
         DealFinder finder(seed), shuffles(seed);
         const std::optional<std::vector<Card>> deal = finder.find();
         ASSERT_TRUE(deal);
-        for (int i = 1; i < finder.lastTries(); ++i, ++skipped) EXPECT_NE(verdictOf(shuffles.shuffle()), Verdict::WINNABLE);
+        for (int i = 1; i < finder.lastTries(); ++i, ++skipped)
+            EXPECT_NE(verdictOf(shuffles.shuffle()), Verdict::WINNABLE);
         const std::vector<Card> kept = shuffles.shuffle();
         ASSERT_EQ(kept.size(), deal->size());
         for (std::size_t i = 0; i < kept.size(); ++i) EXPECT_TRUE(kept[i].isSame((*deal)[i])) << i;

@@ -211,7 +211,8 @@ TEST_F(NoWayBackTest, AnUnknownAnswerSaysNothing) {
     std::vector<std::optional<LossReport>> capped, full;
     solver::Limits tiny;
     tiny.maxNodes = 1;  // this position needs a few hundred
-    WinnabilityWatcher cappedWatcher(*game, [&](const std::optional<LossReport>& r) { capped.push_back(r); }, tiny);
+    WinnabilityWatcher cappedWatcher(
+        *game, [&](const std::optional<LossReport>& r) { capped.push_back(r); }, tiny);
     WinnabilityWatcher fullWatcher(*game, [&](const std::optional<LossReport>& r) { full.push_back(r); });
 
     play(losingMove);

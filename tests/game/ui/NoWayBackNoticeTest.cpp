@@ -18,14 +18,19 @@ TEST_F(NoWayBackNoticeTest, MessageByLanguageAndWayBack) {
         const char* text;
     };
     for (const Case& c : {
-             Case{felt::Language::ENGLISH, 1, "This game can no longer be won.\n1 undo leads back to a winnable game."},
+             Case{felt::Language::ENGLISH, 1,
+                  "This game can no longer be won.\n1 undo leads back to a winnable game."},
              Case{felt::Language::ENGLISH, 12,
                   "This game can no longer be won.\n12 undos lead back to a winnable game."},
-             Case{felt::Language::FRENCH, 0, "This game can no longer be won.\nNot even the deal could be won."},
+             Case{felt::Language::FRENCH, 0,
+                  "This game can no longer be won.\nNot even the deal could be won."},
              Case{felt::Language::ENGLISH, -1, "This game can no longer be won."},
-             Case{felt::Language::JAPANESE, 1, "このゲームはもう勝てません。\nアンドゥ1回で勝てる局面に戻ります。"},
-             Case{felt::Language::JAPANESE, 3, "このゲームはもう勝てません。\nアンドゥ3回で勝てる局面に戻ります。"},
-             Case{felt::Language::JAPANESE, 0, "このゲームはもう勝てません。\nこの配札は最初から勝てません。"},
+             Case{felt::Language::JAPANESE, 1,
+                  "このゲームはもう勝てません。\nアンドゥ1回で勝てる局面に戻ります。"},
+             Case{felt::Language::JAPANESE, 3,
+                  "このゲームはもう勝てません。\nアンドゥ3回で勝てる局面に戻ります。"},
+             Case{felt::Language::JAPANESE, 0,
+                  "このゲームはもう勝てません。\nこの配札は最初から勝てません。"},
          }) {
         SCOPED_TRACE(c.text);
         NoWayBackNotice* notice = NoWayBackNotice::create(c.language, c.undos);
