@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <random>
 #include <thread>
 
 #include "felt/io/KeyValueStore.h"
@@ -183,6 +184,53 @@ TEST_F(NoWayBackTest, ADealThatCannotBeWonSaysSoOnceDealt) {
     start(solvertest::stuckDeal());
     settle();
     EXPECT_EQ(noticeText(), std::string(kLost) + "\nNot even the deal could be won.");
+}
+
+TEST_F(NoWayBackTest, RandomPlayAndUndoReportExactlyTheLosingMovesWithTheTrueWayBack) {
+    // Every kind of step and undos in between. A notice comes exactly after a move from a winnable
+    // table to a lost one, and names the undos back to the last winnable table of the line.
+    warn(true);
+    std::mt19937 rng(5);
+    int losingMoves = 0;
+    for (std::uint32_t seed : {99u, 21u, 118u, 225u}) {
+        SCOPED_TRACE(::testing::Message() << "seed " << seed);
+        start(solvertest::shuffledDeal(seed));
+        settle();
+        std::vector<Verdict> line{verdictHere()};  // the verdict after each recorded move
+        ASSERT_EQ(line[0], Verdict::WINNABLE);
+        for (int i = 0; i < 60 && !HasFailure() && game->getMoveStatus() != MOVE_STATUS::CLEAR; ++i) {
+            if (NoWayBackNotice* shown = notice()) shown->close();
+            const bool undo = line.size() > 1 && rng() % 4 == 0;
+            if (undo) {
+                game->onUndoCommand();
+                line.pop_back();
+                idle();
+            } else {
+                const std::vector<Step> steps = Position::fromScene(*game)->legalSteps();
+                ASSERT_FALSE(steps.empty());
+                const Step step = steps[rng() % steps.size()];
+                SCOPED_TRACE(::testing::Message() << "step " << i << ": " << step);
+                play(step);
+                if (game->getMoveStatus() == MOVE_STATUS::CLEAR) break;
+                line.push_back(verdictHere());
+            }
+            if (game->getChildByTag(MainScene::MSG_DLG_TAG)) view()->keyReleased(felt::KeyCode::BACK);
+            settle();
+            ASSERT_EQ(game->historyRef().size() + 1, line.size());
+
+            const bool losingMove =
+                !undo && line.back() == Verdict::NOT_WINNABLE && line[line.size() - 2] == Verdict::WINNABLE;
+            losingMoves += losingMove;
+            EXPECT_EQ(notice() != nullptr, losingMove) << "after " << (undo ? "an undo" : "a move");
+            if (notice()) {
+                std::size_t winnable = line.size() - 1;
+                while (line[winnable] != Verdict::WINNABLE) --winnable;
+                const int undos = static_cast<int>(line.size() - 1 - winnable);
+                EXPECT_EQ(noticeText(), NoWayBackNotice::messageFor(false, undos));
+            }
+        }
+    }
+    EXPECT_GT(losingMoves, 0);
 }
 
 TEST_F(NoWayBackTest, AFullHistoryStillGetsItsNoticeWithoutACount) {
