@@ -59,9 +59,13 @@ const char* const kMonoFont = "fonts/NotoSansMonoCJKjp-Regular.otf";
 const char* const kSavedGameFile = "cards";
 constexpr float kWallThickness = 40;  // points; the side walls of the falling cards
 
-KeyValueStore* store() { return &KeyValueStore::shared(); }
+KeyValueStore* store() {
+    return &KeyValueStore::shared();
+}
 
-void playEffect(const char* file) { felt::Audio::shared().play(file, false, CardSprite::sVolume); }
+void playEffect(const char* file) {
+    felt::Audio::shared().play(file, false, CardSprite::sVolume);
+}
 
 bool isPlaying(MOVE_STATUS status) {
     return status == MOVE_STATUS::MOVE || status == MOVE_STATUS::TINT || status == MOVE_STATUS::HINT;
@@ -84,7 +88,8 @@ public:
         layer->autorelease();
         return layer;
     }
-    void draw(felt::Renderer& renderer, const felt::Transform2D& transform, std::uint8_t displayedOpacity) override {
+    void draw(felt::Renderer& renderer, const felt::Transform2D& transform,
+              std::uint8_t displayedOpacity) override {
         ColorLayer::draw(renderer, transform, static_cast<std::uint8_t>(displayedOpacity * alpha_ / 255));
     }
 
@@ -144,9 +149,13 @@ felt::Scene* MainScene::createRetryGame(const std::vector<Card>& deal) {
     return scene;
 }
 
-MainScene* MainScene::create() { return felt::createAutoreleased(new (std::nothrow) MainScene()); }
+MainScene* MainScene::create() {
+    return felt::createAutoreleased(new (std::nothrow) MainScene());
+}
 
-MainScene::MainScene() { history.clear(); }
+MainScene::MainScene() {
+    history.clear();
+}
 
 MainScene::MainScene(const std::vector<Card>& deal) : MainScene() {
     isRetry = true;
@@ -174,17 +183,39 @@ MainScene::~MainScene() {
     history.clear();
 }
 
-void MainScene::setDrawMenuItem(felt::ui::Button* value) { felt::assignRetained(drawMenuItem, value); }
-void MainScene::setStackCards(felt::Sprite* value) { felt::assignRetained(stackCards, value); }
-void MainScene::setStackCardBack1(felt::Sprite* value) { felt::assignRetained(stackCardBack1, value); }
-void MainScene::setStackCardBack2(felt::Sprite* value) { felt::assignRetained(stackCardBack2, value); }
-void MainScene::setUndoMenu(MenuIconText* value) { felt::assignRetained(undoMenu, value); }
-void MainScene::setHintMenu(MenuIconText* value) { felt::assignRetained(hintMenu, value); }
-void MainScene::setAnimationCard(CardSprite* value) { felt::assignRetained(animationCard, value); }
-void MainScene::setTouchedCard(CardSprite* value) { felt::assignRetained(touchedCard, value); }
-void MainScene::setTimeLabel(felt::Label* value) { felt::assignRetained(timeLabel, value); }
-void MainScene::setPauseBtn(felt::ui::Button* value) { felt::assignRetained(pauseBtn, value); }
-void MainScene::setStackNumLabel(felt::Label* value) { felt::assignRetained(stackNumLabel, value); }
+void MainScene::setDrawMenuItem(felt::ui::Button* value) {
+    felt::assignRetained(drawMenuItem, value);
+}
+void MainScene::setStackCards(felt::Sprite* value) {
+    felt::assignRetained(stackCards, value);
+}
+void MainScene::setStackCardBack1(felt::Sprite* value) {
+    felt::assignRetained(stackCardBack1, value);
+}
+void MainScene::setStackCardBack2(felt::Sprite* value) {
+    felt::assignRetained(stackCardBack2, value);
+}
+void MainScene::setUndoMenu(MenuIconText* value) {
+    felt::assignRetained(undoMenu, value);
+}
+void MainScene::setHintMenu(MenuIconText* value) {
+    felt::assignRetained(hintMenu, value);
+}
+void MainScene::setAnimationCard(CardSprite* value) {
+    felt::assignRetained(animationCard, value);
+}
+void MainScene::setTouchedCard(CardSprite* value) {
+    felt::assignRetained(touchedCard, value);
+}
+void MainScene::setTimeLabel(felt::Label* value) {
+    felt::assignRetained(timeLabel, value);
+}
+void MainScene::setPauseBtn(felt::ui::Button* value) {
+    felt::assignRetained(pauseBtn, value);
+}
+void MainScene::setStackNumLabel(felt::Label* value) {
+    felt::assignRetained(stackNumLabel, value);
+}
 
 bool MainScene::init() {
     if (!Layer::init()) return false;
@@ -209,7 +240,8 @@ bool MainScene::init() {
     setBackground();
     setMenu();
     createStackCardItem();
-    if (KeyboardPlay* keyboard = KeyboardPlay::create(this)) addChild(keyboard, KeyboardPlay::Z_ORDER, KeyboardPlay::TAG);
+    if (KeyboardPlay* keyboard = KeyboardPlay::create(this))
+        addChild(keyboard, KeyboardPlay::Z_ORDER, KeyboardPlay::TAG);
 
     pyramid = new Pyramid(this);
     deck = new Deck(this, stackCardBack2->getPosition(), stackCardBack1->getPosition());
@@ -335,7 +367,8 @@ void MainScene::setItemsPos() {
 void MainScene::scheduleUpdate() {
     timerRunning = true;
     Layer::scheduleUpdate();
-    if (pauseBtn && moveStatus != MOVE_STATUS::NONE && moveStatus != MOVE_STATUS::CLEAR) pauseBtn->setEnabled(true);
+    if (pauseBtn && moveStatus != MOVE_STATUS::NONE && moveStatus != MOVE_STATUS::CLEAR)
+        pauseBtn->setEnabled(true);
 }
 
 void MainScene::unscheduleUpdate() {
@@ -379,8 +412,9 @@ void MainScene::setCardBack(KeyValueStore* kv) {
     CardSprite::sScaleX = scaleX;
     CardSprite::sScaleY = scaleY;
     if (cardBgType == Settings::COLOR || cardBgType == Settings::PHOTO) {
-        const std::string path = cardBgType == Settings::COLOR ? Settings::getCardBgFilePath(kv)
-                                                               : Settings::getPhotoBgFilePath(kv, true, false);
+        const std::string path = cardBgType == Settings::COLOR
+                                     ? Settings::getCardBgFilePath(kv)
+                                     : Settings::getPhotoBgFilePath(kv, true, false);
         if (!path.empty() && felt::TextureCache::shared().addImage(path)) {
             CardSprite::sbHasBgRect = true;
             CardSprite::sBgRect = felt::Rect(55, 0, 90, 128);
@@ -486,7 +520,8 @@ void MainScene::initCards() {
     cards.clear();
     dealOrder.clear();
     for (int suit = Card::CLUBS; suit <= Card::SPADES; ++suit)
-        for (int number = 1; number <= 13; ++number) cards.emplace_back(number, static_cast<Card::Type>(suit));
+        for (int number = 1; number <= 13; ++number)
+            cards.emplace_back(number, static_cast<Card::Type>(suit));
 }
 
 Card MainScene::getCard(bool toStock) {
@@ -545,7 +580,9 @@ void MainScene::setAnimationCardSprite(CardSprite* card) {
     setAnimationCard(card);
 }
 
-std::string MainScene::savedGamePath() { return felt::FileService::shared().getWritablePath() + kSavedGameFile; }
+std::string MainScene::savedGamePath() {
+    return felt::FileService::shared().getWritablePath() + kSavedGameFile;
+}
 
 void MainScene::retryGame() {
     if (dealOrder.size() != 52) {
@@ -682,7 +719,9 @@ void MainScene::onTouchEnded(felt::Touch*, felt::Event*) {
     setTouchedCard(nullptr);
 }
 
-void MainScene::onTouchCancelled(felt::Touch* touch, felt::Event* event) { onTouchEnded(touch, event); }
+void MainScene::onTouchCancelled(felt::Touch* touch, felt::Event* event) {
+    onTouchEnded(touch, event);
+}
 
 void MainScene::removedCardCB(const bool& cleared, const bool& topWasteUsed) {
     moveAnimating = false;
@@ -791,7 +830,8 @@ void MainScene::undo(const Command& command) {
             CardSprite::playSE();
             dispStack();
             return;
-        case Command::REMOVE_CARDS: break;
+        case Command::REMOVE_CARDS:
+            break;
     }
 
     constexpr float kFade = 0.35f;
@@ -807,6 +847,7 @@ void MainScene::undo(const Command& command) {
         moveAnimating = true;
         CardSprite* sprite = restoredCard(command.getFromCard());
         deck->undo(moveSpeed, sprite, true);
+        if (deck->getCard1() != sprite) moveAnimating = false;  // not placed: no callback will come
         restored.push_back(sprite);
     } else if (fromX == Command::DECK_CARD2_POS) {
         if (toX == Command::DECK_CARD_POS) {
@@ -826,6 +867,7 @@ void MainScene::undo(const Command& command) {
         moveAnimating = true;
         CardSprite* sprite = restoredCard(command.getToCard());
         deck->undo(moveSpeed, sprite, true);
+        if (deck->getCard1() != sprite) moveAnimating = false;
         restored.push_back(sprite);
     } else if (toX == Command::DECK_CARD2_POS) {
         CardSprite* sprite = restoredCard(command.getToCard());
@@ -837,14 +879,21 @@ void MainScene::undo(const Command& command) {
         restored.push_back(sprite);
     }
 
+    // Only cards that are back on the table fade in: an action on a card left off it would wait for ever.
     for (CardSprite* sprite : restored)
-        if (sprite) fadeIn(sprite, kFade);
+        if (sprite && sprite->getParent()) fadeIn(sprite, kFade);
     dispStack();
 }
 
 void MainScene::undoDeck(const Command& command) {
+    // Only a draw taken back while a waste card is shown animates and calls back; a record that the
+    // stock cannot take back (from a damaged saved game) changes at most the cursor, and nothing may
+    // wait for it then.
+    const int remain = deck->getRemain();
+    const bool shown = deck->getCard1() || deck->getCard2();
     moveAnimating = true;
     deck->undoDrawCard(moveSpeed, command.getFromCard());
+    if (deck->getRemain() == remain || !shown) moveAnimating = false;
     CardSprite::playSE();
     dispStack();
 }
@@ -855,8 +904,9 @@ void MainScene::undoRemovedDeckCards(const Command& command, const float& fade) 
     CardSprite* second = restoredCard(fromIsTop ? command.getToCard() : command.getFromCard());
     moveAnimating = true;
     deck->undo(moveSpeed, top, second);
-    fadeIn(top, fade);
-    fadeIn(second, fade);
+    if (deck->getCard1() != top) moveAnimating = false;  // not placed: no callback will come
+    for (CardSprite* sprite : {top, second})
+        if (sprite && sprite->getParent()) fadeIn(sprite, fade);
     dispStack();
 }
 
@@ -890,7 +940,9 @@ void MainScene::dispGameOver() {
     if (dialog) addChild(dialog, MESSAGE_Z, MSG_DLG_TAG);
 }
 
-void MainScene::dispClearedCB() { dispCleared(false); }
+void MainScene::dispClearedCB() {
+    dispCleared(false);
+}
 
 void MainScene::dispCleared(bool restored) {
     if (!restored) {
@@ -911,7 +963,8 @@ void MainScene::dispCleared(bool restored) {
 
     auto dropIn = [&win](felt::Node* node) {
         node->setPosition(win.width / 2, win.height + node->getContentSize().height / 2);
-        node->runAction(felt::EaseBounceOut::create(felt::MoveTo::create(1.2f, Vec2(win.width / 2, win.height / 2))));
+        node->runAction(
+            felt::EaseBounceOut::create(felt::MoveTo::create(1.2f, Vec2(win.width / 2, win.height / 2))));
     };
 
     if (dispTime) {
@@ -926,8 +979,8 @@ void MainScene::dispCleared(bool restored) {
             panel->addChild(logo);
         }
         auto* timeLine = felt::Label::createWithTTF(
-            std::string(::caption(Caption::CLEAR_TIME_LABEL, japanese())) + RankingUtil::getTimeStr(time), kMonoFont,
-            36);
+            std::string(::caption(Caption::CLEAR_TIME_LABEL, japanese())) + RankingUtil::getTimeStr(time),
+            kMonoFont, 36);
         timeLine->setTextColor(Color4B(0, 0, 0, 255));
         timeLine->setHorizontalAlignment(felt::TextHAlignment::RIGHT);
         timeLine->setPosition(p.width / 2, p.height / 2 + 100);
@@ -961,8 +1014,9 @@ void MainScene::dispCleared(bool restored) {
 }
 
 void MainScene::dispClearCardAnimation(felt::Node* layer) {
-    layer->runAction(felt::Sequence::create(felt::DelayTime::create(0.4f),
-                                            felt::CallFunc::create([this, layer] { dispClearCardAnimationDelay(layer); })));
+    layer->runAction(felt::Sequence::create(
+        felt::DelayTime::create(0.4f),
+        felt::CallFunc::create([this, layer] { dispClearCardAnimationDelay(layer); })));
 }
 
 void MainScene::dispClearCardAnimationDelay(felt::Node* layer) {
@@ -984,7 +1038,8 @@ void MainScene::dispClearCardAnimationDelay(felt::Node* layer) {
         wall->setContentSize(Size(kWallThickness, wallHeight));
         wall->setAnchorPoint(Vec2(0.5f, 0));
         wall->setPosition(x, 0);
-        auto* wallBody = felt::PhysicsBody::createBox(Size(kWallThickness, wallHeight), felt::PhysicsMaterial{10, 0.4f, 0.5f});
+        auto* wallBody = felt::PhysicsBody::createBox(Size(kWallThickness, wallHeight),
+                                                      felt::PhysicsMaterial{10, 0.4f, 0.5f});
         wallBody->setDynamic(false);
         wallBody->setRotationEnable(false);
         wall->setPhysicsBody(wallBody);
@@ -997,7 +1052,8 @@ void MainScene::dispClearCardAnimationDelay(felt::Node* layer) {
         if (!sprite) return nullptr;
         sprite->setPosition(position);
         layer->addChild(sprite);
-        auto* body = felt::PhysicsBody::createBox(sprite->getContentSize(), felt::PhysicsMaterial{10, 1.0f, 0.5f});
+        auto* body =
+            felt::PhysicsBody::createBox(sprite->getContentSize(), felt::PhysicsMaterial{10, 1.0f, 0.5f});
         body->setVelocity(Vec2(static_cast<float>(randomKick(-10, 10)), 0));
         sprite->setPhysicsBody(body);
         return sprite;
@@ -1010,8 +1066,8 @@ void MainScene::dispClearCardAnimationDelay(felt::Node* layer) {
     std::size_t next = 1;
     for (int row = 1; row <= 6; ++row)
         for (int place = 0; place <= row; ++place)
-            addFallingCard(dealOrder[next++],
-                           Vec2(width / 2 - size.width * row / 2 + size.width * place, 2040 - size.height * row));
+            addFallingCard(dealOrder[next++], Vec2(width / 2 - size.width * row / 2 + size.width * place,
+                                                   2040 - size.height * row));
 }
 
 // ----------------------------------------------------------------------------------------------
@@ -1019,7 +1075,8 @@ void MainScene::dispClearCardAnimationDelay(felt::Node* layer) {
 // ----------------------------------------------------------------------------------------------
 
 void MainScene::onSettingsCommand() {
-    SettingLayer* dialog = SettingLayer::create(language, [this](SettingLayer* layer) { onClosedSetting(layer); });
+    SettingLayer* dialog =
+        SettingLayer::create(language, [this](SettingLayer* layer) { onClosedSetting(layer); });
     if (!dialog) return;
     dialog->setDealCode(DealCode::encode(dealOrder));
     dialog->setOpacity(0);
@@ -1120,7 +1177,8 @@ void MainScene::selectedColor(const bool& isCard, const Color3B& colour) {
     store()->setInt("c_r_key", colour.r);
     store()->setInt("c_g_key", colour.g);
     store()->setInt("c_b_key", colour.b);
-    if (auto* themes = dynamic_cast<ThemeLayer*>(getChildByTag(THEME_LAYER_TAG))) themes->changeBgColor(false, true);
+    if (auto* themes = dynamic_cast<ThemeLayer*>(getChildByTag(THEME_LAYER_TAG)))
+        themes->changeBgColor(false, true);
 }
 
 void MainScene::pickGalleryEnd(const bool& isCard) {
@@ -1131,7 +1189,8 @@ void MainScene::pickGalleryEnd(const bool& isCard) {
     const std::string small = store()->getString("back_s_img_key", "");
     if (!small.empty()) {
         const std::string moved = felt::FileService::shared().getWritablePath() + "back_thum.png";
-        if (felt::FileService::shared().renameFile(small, moved)) store()->setString("p_back_s_img_key", moved);
+        if (felt::FileService::shared().renameFile(small, moved))
+            store()->setString("p_back_s_img_key", moved);
     }
     bgType = Settings::getBgType(false, store());
     changeBackground(store(), true);
@@ -1144,7 +1203,8 @@ void MainScene::pickGalleryError(const bool&, const bool& outOfMemory) {
 
 void MainScene::dispCreateCard(const bool& fromColor) {
     CreatePhotoCard* composer = CreatePhotoCard::create(
-        fromColor, language, [this](const bool& saved, const bool& colour) { onCreatedPhotoCard(saved, colour); });
+        fromColor, language,
+        [this](const bool& saved, const bool& colour) { onCreatedPhotoCard(saved, colour); });
     if (!composer) return;
     composer->setOpacity(0);
     addChild(composer, DIALOG_Z);
@@ -1193,7 +1253,8 @@ bool MainScene::closeLayer() {
 
 void MainScene::setWinnabilityWarning(bool on) {
     auto closeNotice = [this] {
-        if (auto* notice = dynamic_cast<NoWayBackNotice*>(getChildByTag(NoWayBackNotice::TAG))) notice->close();
+        if (auto* notice = dynamic_cast<NoWayBackNotice*>(getChildByTag(NoWayBackNotice::TAG)))
+            notice->close();
     };
     if (!on) {
         watcher.reset();

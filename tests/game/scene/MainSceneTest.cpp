@@ -295,6 +295,42 @@ TEST_F(MainSceneTest, ADamagedSavedGameGivesACleanDeal) {
     EXPECT_FALSE(felt::FileService::shared().isFileExist(MainScene::savedGamePath()));
 }
 
+TEST_F(MainSceneTest, UndoOfARecordTheStockCannotTakeBackDoesNotFreezeTheGame) {
+    // Saved games that pass the check but whose newest record the stock cannot take back as it
+    // stands: the waste King h13 (entry 10) played while the cursor is at 0, and a draw taken back
+    // with no waste card shown. The undo may do nothing, but the game must go on.
+    start(packDeal());
+    game->saveCardsInfo();
+    const VariantMap good = felt::FileService::shared().readVariantMap(MainScene::savedGamePath());
+    const Card h13(13, Card::HEARTS), h03(3, Card::HEARTS);
+    const std::vector<std::pair<const char*, std::function<void(VariantMap&)>>> cases = {
+        {"waste King above the cursor",
+         [&](VariantMap& m) {
+             m["d"].asValueMap()["stack"].asValueVector()[10].asValueMap()["valid"] = false;
+             m["d"].asValueMap()["remain"] = 23;
+             m["h"].asValueVector().push_back(Command(-1, -1, -2, -2, &h13, &h13).getValues());
+         }},
+        {"draw with no waste shown",
+         [&](VariantMap& m) { m["h"].asValueVector().push_back(Command(&h03).getValues()); }},
+    };
+    for (const auto& [what, edit] : cases) {
+        SCOPED_TRACE(what);
+        VariantMap saved = good;
+        edit(saved);
+        std::string reason;
+        ASSERT_TRUE(SavedGame::isValid(saved, &reason)) << reason;
+        ASSERT_TRUE(felt::FileService::shared().writeVariantMap(saved, MainScene::savedGamePath()));
+        start();
+        ASSERT_TRUE(game->historyRef().canUndo());
+        game->onUndoCommand();
+        idle();
+        EXPECT_FALSE(game->isMoveAnimating());
+        game->onDrawCommand();
+        idle();
+        EXPECT_NE(game->getDeck()->getCard1(), nullptr);
+    }
+}
+
 TEST_F(MainSceneTest, NewGamesPaceTheAdvertisement) {
     start(packDeal());
     for (int expected = 1; expected <= 4; ++expected) {
