@@ -21,8 +21,12 @@
 #include "felt/ui/Slider.h"
 #include "history/History.h"
 #include "scene/MainScene.h"
+#include "scene/KeyboardPlay.h"
 #include "stock/Deck.h"
+#include "store/DealCode.h"
+#include "store/ExtraSettings.h"
 #include "store/RankingUtil.h"
+#include "store/WinStatistics.h"
 #include "tableau/Pyramid.h"
 #include "ui/MenuIconText.h"
 #include "ui/ThemeLayer.h"
@@ -170,13 +174,38 @@ json settingsOf(felt::KeyValueStore& store) {
     for (const char* key : {"c_c_p_key", "p_card_img_key", "card_img_key", "back_img_key", "back_s_img_key",
                             "p_back_s_img_key"})
         out[key] = store.getString(key, "");
+    for (const char* key : {ExtraSettings::WINNABLE_ONLY_KEY, ExtraSettings::WARN_UNWINNABLE_KEY})
+        out[key] = store.getBool(key, false);
     return out;
 }
 
 json countersOf(felt::KeyValueStore& store) {
     json out;
-    for (const char* key : {"playCntKey", "clearCntKey", "newGamesKey"}) out[key] = store.getInt(key, 0);
+    for (const char* key : {"playCntKey", "clearCntKey", "newGamesKey", WinStatistics::STREAK_KEY,
+                            WinStatistics::BEST_STREAK_KEY, WinStatistics::WIN_TIME_COUNT_KEY})
+        out[key] = store.getInt(key, 0);
+    out[WinStatistics::WIN_TIME_SUM_KEY] = StateDump::number(store.getFloat(WinStatistics::WIN_TIME_SUM_KEY, 0));
     return out;
+}
+
+// The focus ring: whether it shows, and what it lies on (a card, the draw button or a dialog's control).
+json keyboardOf(MainScene* game) {
+    auto* keyboard = dynamic_cast<KeyboardPlay*>(game->getChildByTag(KeyboardPlay::TAG));
+    json focus = nullptr;
+    if (const auto target = keyboard ? keyboard->focused() : std::nullopt) {
+        focus = {{"x", StateDump::number(target->point.x)}, {"y", StateDump::number(target->point.y)}};
+        if (target->kind == KeyboardPlay::Target::Kind::CONTROL) {
+            focus["kind"] = "control";
+            focus["type"] = TableTargets::controlType(target->node);
+            focus["tag"] = target->node->getTag();
+        } else if (auto* card = dynamic_cast<CardSprite*>(target->node)) {
+            focus["kind"] = "card";
+            focus["card"] = DealFile::cardName(*card->getCard());
+        } else {
+            focus["kind"] = "draw";
+        }
+    }
+    return {{"active", KeyboardPlay::isActive()}, {"focus", std::move(focus)}};
 }
 
 json hostLog() {
@@ -381,6 +410,8 @@ json StateDump::ofGame(MainScene* game, const Context& context) {
     g["stockPile"] = game->stackCards ? json{{"opacity", game->stackCards->getOpacity()}} : json(nullptr);
 
     g["dialogs"] = dialogsOf(game);
+    g["dealCode"] = DealCode::encode(game->dealOrder);
+    g["keyboard"] = keyboardOf(game);
 
     json lines = json::array();
     if (game->moveStatus == MOVE_STATUS::CLEAR) collectClearLines(game, lines);

@@ -17,6 +17,7 @@
 #include "ui/CreatePhotoCard.h"
 #include "ui/MenuIconText.h"
 #include "ui/MsgDlg.h"
+#include "ui/NoticePopup.h"
 #include "ui/SaveErrorPopup.h"
 #include "ui/SettingLayer.h"
 #include "ui/StatisticsLayer.h"
@@ -142,6 +143,7 @@ std::string TableTargets::dialogKind(const Node* node) {
     if (dynamic_cast<const MsgDlg*>(node)) return "message";
     if (dynamic_cast<const CreatePhotoCard*>(node)) return "photo-card";
     if (dynamic_cast<const SaveErrorPopup*>(node)) return "save-error";
+    if (dynamic_cast<const NoticePopup*>(node)) return "notice";
     if (dynamic_cast<const PopupLayer*>(node)) return "popup";
     return {};
 }

@@ -41,6 +41,7 @@ bool shiftDown = false;
 constexpr felt::Color4B kRingColour{255, 196, 0, 255};
 constexpr felt::Color4B kOutlineColour{20, 20, 20, 200};
 constexpr int kPointerPriority = -1000;  // hears every touch before anything else, claims none
+constexpr float kRowTolerance = 8;       // points: controls this close in height share a row
 
 Rect worldRect(const Node* node) {
     const felt::Size size = node->getContentSize();
@@ -103,7 +104,7 @@ void collectControls(Node* node, std::vector<Node*>& out) {
 // Top row first, then left to right; rows are told apart by a few points.
 void sortReadingOrder(std::vector<KeyboardPlay::Target>& targets) {
     std::stable_sort(targets.begin(), targets.end(), [](const auto& a, const auto& b) {
-        if (std::fabs(a.point.y - b.point.y) > 8) return a.point.y > b.point.y;
+        if (std::fabs(a.point.y - b.point.y) > kRowTolerance) return a.point.y > b.point.y;
         return a.point.x < b.point.x;
     });
 }
@@ -146,8 +147,11 @@ bool KeyboardPlay::init(MainScene* game) {
     felt::Director::getInstance()->getEventDispatcher()->addListener(keys, this);
 
     pointerListener_ = felt::TouchListener::create();
-    pointerListener_->onTouchBegan = [](felt::Touch* touch, felt::Event*) {
-        if (touch->getId() != TOUCH_ID) active = false;  // a finger or the mouse: the ring goes
+    pointerListener_->onTouchBegan = [this](felt::Touch* touch, felt::Event*) {
+        if (touch->getId() != TOUCH_ID && active) {  // a finger or the mouse: the ring goes
+            active = false;
+            layoutRing();
+        }
         return false;
     };
     return true;
@@ -272,21 +276,36 @@ void KeyboardPlay::moveFocus(Direction direction) {
                       : direction == Direction::DOWN ? Vec2(0, -1)
                       : direction == Direction::LEFT ? Vec2(-1, 0)
                                                      : Vec2(1, 0);
-    const Target* best = nullptr;
-    float bestScore = 0;
     const std::vector<Target> all = targets();
+    const bool vertical = direction == Direction::UP || direction == Direction::DOWN;
+    // A dialog is rows of controls: up and down go to the nearest row that way (and in it to the
+    // control nearest across), left and right stay in the row. On the table the nearest card that
+    // way wins, with straying sideways weighing double: the next card of the same row before one
+    // above it.
+    const bool rows = topDialog() != nullptr;
+    const Target* best = nullptr;
+    float bestAlong = 0, bestScore = 0;
     for (const Target& target : all) {
         if (target.node == current->node) continue;
         const Vec2 d = target.point - current->point;
         const float along = d.x * axis.x + d.y * axis.y;
-        if (along <= 1) continue;  // not in that direction
-        // Nearest along the way, with straying sideways weighing double: the next card of the same
-        // row before one above it.
         const float aside = std::fabs(d.x * axis.y - d.y * axis.x);
-        const float score = along + 2 * aside;
-        if (!best || score < bestScore) {
+        if (along <= (rows && vertical ? kRowTolerance : 1)) continue;  // not that way
+        if (rows && !vertical && aside > kRowTolerance) continue;        // another row
+        bool better = !best;
+        if (!rows) {
+            better = better || along + 2 * aside < bestScore;
+        } else if (vertical) {
+            const bool nearerRow = along < bestAlong - kRowTolerance;
+            const bool sameRow = along <= bestAlong + kRowTolerance;
+            better = better || nearerRow || (sameRow && aside < bestScore);
+        } else {
+            better = better || along < bestAlong;
+        }
+        if (better) {
             best = &target;
-            bestScore = score;
+            bestAlong = along;
+            bestScore = rows ? aside : along + 2 * aside;
         }
     }
     if (best) setFocus(*best);
@@ -560,10 +579,14 @@ void KeyboardPlay::layoutRing() {
             bars_[first + i]->setContentSize(sides[i].size);
         }
     };
-    const Vec2 gap(RING_GAP, RING_GAP);
-    frame(4, low - gap, high + gap, RING_WIDTH);
-    const Vec2 outer(RING_GAP + RING_WIDTH, RING_GAP + RING_WIDTH);
-    frame(0, low - outer, high + outer, RING_OUTLINE);
+    // Kept on the screen: around a card at the edge the ring lies over the card's own edge.
+    const felt::Size win = felt::Director::getInstance()->getWinSize();
+    const float band = RING_WIDTH + RING_OUTLINE;
+    const Vec2 a(std::max(low.x - RING_GAP, band), std::max(low.y - RING_GAP, band));
+    const Vec2 b(std::min(high.x + RING_GAP, win.width - band), std::min(high.y + RING_GAP, win.height - band));
+    frame(4, a, b, RING_WIDTH);
+    const Vec2 width(RING_WIDTH, RING_WIDTH);
+    frame(0, a - width, b + width, RING_OUTLINE);
 }
 
 void KeyboardPlay::visit(felt::Renderer& renderer, const felt::Transform2D& parentTransform,

@@ -76,6 +76,8 @@ public:
     std::optional<Target> focused();
     // The topmost open dialog of the scene, or null.
     felt::Node* topDialog() const;
+    // The ring is on the screen (keyboard play is on and something has the focus).
+    bool isRingShown() const { return ring_ && ring_->isVisible(); }
 
     void visit(felt::Renderer& renderer, const felt::Transform2D& parentTransform,
                std::uint8_t parentOpacity) override;
