@@ -1,10 +1,12 @@
 #include "desktop/automation/ScriptRunner.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "app/GameApp.h"
 #include "cards/CardSprite.h"
@@ -24,6 +26,7 @@
 #include "felt/scene/Scene.h"
 #include "felt/ui/Widget.h"
 #include "scene/MainScene.h"
+#include "solver/WinnabilityWatcher.h"
 #include "store/RankingUtil.h"
 
 namespace automation {
@@ -210,7 +213,14 @@ bool ScriptRunner::isIdle() const {
     if (!director->isAnimating()) return true;
     if (director->getActionManager()->getNumberOfActiveActions() > 0) return false;
     const MainScene* game = TableTargets::runningGame();
-    return !game || (!game->getAnimationCard() && !game->isMoveAnimating());
+    if (!game) return true;
+    if (const solver::WinnabilityWatcher* watcher = game->getWinnabilityWatcher(); watcher && watcher->isBusy()) {
+        // The no-way-back check searches on a thread in real time: leave it some before the next
+        // frame, so that a script sees its notice after `idle` however fast the frames run.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return false;
+    }
+    return !game->getAnimationCard() && !game->isMoveAnimating();
 }
 
 void ScriptRunner::touch(int phase, int id, Vec2 point) {

@@ -18,6 +18,7 @@
 #include "ui/MenuIconText.h"
 #include "ui/MsgDlg.h"
 #include "ui/NoticePopup.h"
+#include "ui/NoWayBackNotice.h"
 #include "ui/SaveErrorPopup.h"
 #include "ui/SettingLayer.h"
 #include "ui/StatisticsLayer.h"
@@ -144,6 +145,7 @@ std::string TableTargets::dialogKind(const Node* node) {
     if (dynamic_cast<const CreatePhotoCard*>(node)) return "photo-card";
     if (dynamic_cast<const SaveErrorPopup*>(node)) return "save-error";
     if (dynamic_cast<const NoticePopup*>(node)) return "notice";
+    if (dynamic_cast<const NoWayBackNotice*>(node)) return "no-way-back";
     if (dynamic_cast<const PopupLayer*>(node)) return "popup";
     return {};
 }
