@@ -53,7 +53,8 @@ public:
     // while the table is still moving are harmless; the call at the end of the move does the check.
     void positionChanged();
 
-    // A search is running or its answer is queued (tests wait for this to end).
+    // A check is queued, or its search is running or its answer queued (tests and the automation
+    // driver wait for this to end).
     bool isBusy() const { return pending || (job && !job->done); }
 
 private:
