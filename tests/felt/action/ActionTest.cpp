@@ -193,6 +193,7 @@ TEST(Easing, ShapesAndEnds) {
     for (int i = 0; i <= 100; ++i) EXPECT_LE(bounce->ease(i / 100.0f), 1.0f + 1e-6f);
     EXPECT_NEAR(bounce->ease(1 / 2.75f), 1.0f, 1e-5f);  // first touch of the floor
     EXPECT_NEAR(bounce->ease(1.5f / 2.75f), 0.75f, 1e-5f);  // top of the first bounce
+    AutoreleasePool::shared().drain();  // no frame runs here to drain it
 }
 
 TEST_F(ActionFixture, RemoveSelfLetsGoOfTheNodeAndStopsItsOtherActions) {
