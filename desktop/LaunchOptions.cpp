@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "store/DealCode.h"
+
 namespace desktop {
 
 namespace {
@@ -91,6 +93,11 @@ ParsedOptions parseLaunchOptions(const std::vector<std::string>& args) {
             if (!needsValue(o.script)) return fail("--script needs a file name (or - for standard input)");
         } else if (name == "--deal") {
             if (!needsValue(o.deal)) return fail("--deal needs a deal file");
+        } else if (name == "--deal-code") {
+            if (!needsValue(o.dealCode)) return fail("--deal-code needs a deal code");
+            const DealCode::Decoded decoded = DealCode::decode(o.dealCode);
+            if (decoded.error != DealCode::Error::NONE)
+                return fail("--deal-code: '" + o.dealCode + "' is not a deal code: " + DealCode::describe(decoded));
         } else if (name == "--record") {
             if (!needsValue(o.record)) return fail("--record needs a file name");
         } else if (name == "--pick-file") {
@@ -105,6 +112,7 @@ ParsedOptions parseLaunchOptions(const std::vector<std::string>& args) {
             return fail("unknown option '" + arg + "' (see --help)");
         }
     }
+    if (!o.deal.empty() && !o.dealCode.empty()) return fail("--deal and --deal-code both name the first deal");
     return result;
 }
 
@@ -121,6 +129,7 @@ std::string usageText() {
            "  --lang ja|en        texts in Japanese or English (default: the system language)\n"
            "  --script FILE       run an automation script (- reads standard input); see docs/automation.md\n"
            "  --deal FILE         start the first game with the deal in FILE\n"
+           "  --deal-code CODE    start the first game with the deal of CODE (Copy deal code in the settings)\n"
            "  --record FILE       write every input as a script that replays the game\n"
            "  --pick-file FILE    the photo chooser picks FILE at once (no dialog)\n"
            "  --pick-colour R,G,B the colour chooser picks this colour at once (no dialog)\n"

@@ -9,6 +9,7 @@
 #include "desktop/LaunchOptions.h"
 #include "desktop/host/DesktopHost.h"
 #include "desktop/automation/Automation.h"
+#include "store/DealCode.h"
 #include "felt/base/Log.h"
 #include "felt/core/Application.h"
 #include "felt/core/Director.h"
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
         script.script = options.script;
         script.deal = options.deal;
         script.record = options.record;
+        if (!options.dealCode.empty()) script.dealCards = DealCode::decode(options.dealCode).deal;
         script.headless = options.headless;
         script.keepHost = options.pickFile || options.pickColour;
         return automation::runScript(script);
@@ -67,6 +69,11 @@ int main(int argc, char** argv) {
     run.frames = options.frames;
     run.screenshot = options.screenshot;
     hooks.apply(*app, run);
+    // --deal-code (checked with the command line): the first game deals it as Retry would.
+    if (!options.dealCode.empty()) {
+        automation::giveWayToDeal();
+        app->setFirstDeal(DealCode::decode(options.dealCode).deal);
+    }
     int code = app->run(run);
     destroyGameApp();
     if (!hooks.finish()) {

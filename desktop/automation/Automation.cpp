@@ -36,6 +36,8 @@ int runScript(const ScriptOptions& options) {
             return 2;
         }
         run.deal = std::move(deal.cards);
+    } else if (options.dealCards) {
+        run.deal = *options.dealCards;
     }
     std::unique_ptr<GameRecorder> recorder;
     if (!options.record.empty()) {

@@ -21,6 +21,7 @@ class GameRecorder;
 struct ScriptOptions {
     std::string script;     // FILE, or "-" for standard input
     std::string deal;       // deal file of the first game; empty: a shuffle (or the script's deal)
+    std::optional<std::vector<Card>> dealCards;  // the first game's cards (--deal-code), when no deal file
     std::string record;     // write the received input here as a replayable script; empty: none
     bool headless = true;   // false: run in the SDL window so a person can watch
     bool keepHost = false;  // the installed host answers (its choosers replaced by --pick-file/--pick-colour)

@@ -1,5 +1,7 @@
 #include "ui/SettingLayer.h"
 
+#include <vector>
+
 #include "app/NativeController.h"
 #include "cards/CardSprite.h"
 #include "felt/backend/Clipboard.h"
@@ -171,11 +173,18 @@ void SettingLayer::addHeader(felt::ui::ListView* list, const std::string& text) 
 void SettingLayer::addCheckBox(felt::ui::ListView* list, const int& type, const bool& value,
                                const std::string& text) {
     felt::ui::Layout* row = makeRow(kControlRowHeight);
+    felt::ui::CheckBox* box = createSwitch(type);
     if (felt::Label* label = createLabel(text)) {
+        // A caption too long for the room beside the box goes on to a second line.
+        const float room = kRowWidth - kLabelX - 20 - (box ? box->getContentSize().width : 0) - 16;
+        if (label->getContentSize().width > room) {
+            label->setDimensions(room, kControlRowHeight - 16);
+            label->setVerticalAlignment(felt::TextVAlignment::CENTER);
+        }
         placeLeft(label, kLabelX, 50);
         row->addChild(label);
     }
-    if (felt::ui::CheckBox* box = createSwitch(type)) {
+    if (box) {
         box->setSelected(value);
         placeRight(box, 20, 50);
         row->addChild(box);
@@ -314,9 +323,13 @@ void SettingLayer::setDealCode(const std::string& code) {
 void SettingLayer::copyDealCode() {
     const bool copied = !dealCode_.empty() && felt::clipboard::setText(dealCode_);
     const bool japanese = language == felt::Language::JAPANESE;
+    // The notice goes beside the dialog, over it and over the focus ring, and outlives a quick Close.
+    felt::Node* owner = getParent() ? getParent() : this;
+    for (felt::Node* child : std::vector<felt::Node*>(owner->getChildren()))
+        if (dynamic_cast<NoticePopup*>(child)) child->removeFromParentAndCleanup(true);
     if (NoticePopup* notice =
             NoticePopup::create(caption(copied ? Caption::DEAL_CODE_COPIED : Caption::DEAL_CODE_NOT_COPIED, japanese)))
-        addChild(notice, NOTICE_Z);
+        owner->addChild(notice, NoticePopup::Z_ORDER);
 }
 
 // --- buttons and the back key --------------------------------------------------------------------------

@@ -25,8 +25,6 @@ public:
     enum SwitchType : int { DISP_TIME = 1, SOUND = 2, CARD_FLIP = 3, WINNABLE_ONLY = 4, WARN_UNWINNABLE = 5 };
     enum SliderType : int { VOLUME = 10, SPEED = 11 };
     enum ListItemType : int { LICENSES = 1, PRIVACY_POLICY = 2, COPY_DEAL_CODE = 3 };
-    // The notice of a copied deal code is this dialog's child at this z-order.
-    static constexpr int NOTICE_Z = 200;
     // The bottom bar's buttons, and the statistics dialog while it is open.
     static constexpr int STATISTICS_TAG = 100;
     static constexpr int SHARE_TAG = 101;
