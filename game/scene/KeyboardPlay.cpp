@@ -10,6 +10,7 @@
 #include "felt/event/EventDispatcher.h"
 #include "felt/event/Touch.h"
 #include "felt/scene/ColorLayer.h"
+#include "felt/scene/Label.h"
 #include "felt/ui/Button.h"
 #include "felt/ui/CheckBox.h"
 #include "felt/ui/ListView.h"
@@ -101,15 +102,30 @@ void collectControls(Node* node, std::vector<Node*>& out) {
     }
 }
 
-// Top row first, then left to right; rows are told apart by a few points.
+// Top row first, then left to right; rows are told apart by a few points. The controls of a
+// scrolling list keep the list's order, as one block where the list's top is.
 void sortReadingOrder(std::vector<KeyboardPlay::Target>& targets) {
-    std::stable_sort(targets.begin(), targets.end(), [](const auto& a, const auto& b) {
-        if (std::fabs(a.point.y - b.point.y) > kRowTolerance) return a.point.y > b.point.y;
-        return a.point.x < b.point.x;
+    auto groupTop = [](const KeyboardPlay::Target& t) {
+        if (!t.list) return t.point.y;
+        const felt::Size size = t.list->getContentSize();
+        return t.list->convertToWorldSpace(Vec2(0, size.height)).y;
+    };
+    auto before = [](Vec2 a, Vec2 b) {
+        if (std::fabs(a.y - b.y) > kRowTolerance) return a.y > b.y;
+        return a.x < b.x;
+    };
+    std::stable_sort(targets.begin(), targets.end(), [&](const auto& a, const auto& b) {
+        if (a.list != b.list || !a.list) {
+            const float ya = groupTop(a), yb = groupTop(b);
+            if (ya != yb) return ya > yb;
+            if (a.list != b.list) return a.list == nullptr;
+            return before(a.point, b.point);
+        }
+        return before(a.inList, b.inList);
     });
 }
 
-felt::ui::ListView* listOf(Node* node) {
+felt::ui::ListView* listOf(const Node* node) {
     for (Node* up = node ? node->getParent() : nullptr; up; up = up->getParent())
         if (auto* list = dynamic_cast<felt::ui::ListView*>(up)) return list;
     return nullptr;
@@ -187,8 +203,21 @@ std::vector<KeyboardPlay::Target> KeyboardPlay::targets() const {
     std::vector<Target> out;
     auto add = [&out](Target::Kind kind, Node* node) {
         if (!node || !shown(node)) return;
-        const Rect rect = worldRect(node);
-        out.push_back(Target{kind, node, rect, centreOf(rect)});
+        Rect rect = worldRect(node);
+        const Vec2 point = centreOf(rect);
+        // A title wider than its button (Japanese captions) is inside the ring too.
+        if (auto* button = dynamic_cast<felt::ui::Button*>(node); button && button->getTitleLabel()) {
+            const Rect title = worldRect(button->getTitleLabel());
+            const float minX = std::min(rect.getMinX(), title.getMinX()), maxX = std::max(rect.getMaxX(), title.getMaxX());
+            const float minY = std::min(rect.getMinY(), title.getMinY()), maxY = std::max(rect.getMaxY(), title.getMaxY());
+            rect = Rect(minX, minY, maxX - minX, maxY - minY);
+        }
+        Target target{kind, node, rect, point, nullptr, Vec2()};
+        if (felt::ui::ListView* list = listOf(node)) {
+            target.list = list;
+            target.inList = list->getInnerContainer()->convertToNodeSpace(target.point);
+        }
+        out.push_back(target);
     };
 
     if (Node* dialog = topDialog()) {
@@ -277,36 +306,70 @@ void KeyboardPlay::moveFocus(Direction direction) {
                       : direction == Direction::LEFT ? Vec2(-1, 0)
                                                      : Vec2(1, 0);
     const std::vector<Target> all = targets();
-    const bool vertical = direction == Direction::UP || direction == Direction::DOWN;
-    // A dialog is rows of controls: up and down go to the nearest row that way (and in it to the
-    // control nearest across), left and right stay in the row. On the table the nearest card that
-    // way wins, with straying sideways weighing double: the next card of the same row before one
-    // above it.
-    const bool rows = topDialog() != nullptr;
     const Target* best = nullptr;
-    float bestAlong = 0, bestScore = 0;
-    for (const Target& target : all) {
-        if (target.node == current->node) continue;
-        const Vec2 d = target.point - current->point;
-        const float along = d.x * axis.x + d.y * axis.y;
-        const float aside = std::fabs(d.x * axis.y - d.y * axis.x);
-        if (along <= (rows && vertical ? kRowTolerance : 1)) continue;  // not that way
-        if (rows && !vertical && aside > kRowTolerance) continue;        // another row
-        bool better = !best;
-        if (!rows) {
-            better = better || along + 2 * aside < bestScore;
-        } else if (vertical) {
-            const bool nearerRow = along < bestAlong - kRowTolerance;
-            const bool sameRow = along <= bestAlong + kRowTolerance;
-            better = better || nearerRow || (sameRow && aside < bestScore);
-        } else {
-            better = better || along < bestAlong;
+    if (!topDialog()) {
+        // The table: the nearest card that way, straying sideways weighing double, so that the next
+        // card of the same row comes before one above it.
+        float bestScore = 0;
+        for (const Target& target : all) {
+            const Vec2 d = target.point - current->point;
+            const float along = d.x * axis.x + d.y * axis.y;
+            const float aside = std::fabs(d.x * axis.y - d.y * axis.x);
+            if (target.node == current->node || along <= 1) continue;
+            if (!best || along + 2 * aside < bestScore) {
+                best = &target;
+                bestScore = along + 2 * aside;
+            }
         }
-        if (better) {
-            best = &target;
-            bestAlong = along;
-            bestScore = rows ? aside : along + 2 * aside;
+        if (best) setFocus(*best);
+        return;
+    }
+
+    // A dialog is rows of controls: up and down go to the nearest row that way (and in it to the
+    // control nearest across), left and right stay in the row. Inside a scrolling list the rows are
+    // the list's, scrolled out of view or not; past its last row the way leads out of the list.
+    const bool vertical = direction == Direction::UP || direction == Direction::DOWN;
+    auto search = [&](bool inList, Vec2 from) {
+        const Target* found = nullptr;
+        float foundAlong = 0, foundAside = 0;
+        for (const Target& target : all) {
+            if (target.node == current->node) continue;
+            // In the list: its own rows only. Out of it: anything but its rows.
+            if (inList ? target.list != current->list : current->list && target.list == current->list) continue;
+            const Vec2 d = (inList ? target.inList : target.point) - from;
+            const float along = d.x * axis.x + d.y * axis.y;
+            const float aside = std::fabs(d.x * axis.y - d.y * axis.x);
+            if (along <= (vertical ? kRowTolerance : 1)) continue;
+            if (!vertical && aside > kRowTolerance) continue;
+            // From outside a list only its rows in view are on the way.
+            if (!inList && target.list &&
+                !static_cast<felt::ui::Widget*>(target.list)->getWorldClipRect().containsPoint(target.point))
+                continue;
+            bool better = !found;
+            if (vertical) {
+                const bool nearerRow = along < foundAlong - kRowTolerance;
+                const bool sameRow = along <= foundAlong + kRowTolerance;
+                better = better || nearerRow || (sameRow && aside < foundAside);
+            } else {
+                better = better || along < foundAlong;
+            }
+            if (better) {
+                found = &target;
+                foundAlong = along;
+                foundAside = aside;
+            }
         }
+        return found;
+    };
+    if (current->list) best = search(true, current->inList);
+    if (!best && (vertical || !current->list)) {
+        Vec2 from = current->point;
+        if (current->list && vertical) {
+            // Leaving the list: from its edge that way, where the row would be if it showed.
+            const Rect clip = static_cast<felt::ui::Widget*>(current->list)->getWorldClipRect();
+            from.y = direction == Direction::UP ? clip.getMaxY() : clip.getMinY();
+        }
+        best = search(false, from);
     }
     if (best) setFocus(*best);
 }
@@ -554,7 +617,7 @@ void KeyboardPlay::pasteDealCode() {
 void KeyboardPlay::showNotice(const std::string& text) {
     for (Node* child : std::vector<Node*>(game_->getChildren()))
         if (dynamic_cast<NoticePopup*>(child)) child->removeFromParentAndCleanup(true);
-    if (NoticePopup* notice = NoticePopup::create(text)) game_->addChild(notice, MainScene::MESSAGE_Z);
+    if (NoticePopup* notice = NoticePopup::create(text)) game_->addChild(notice, NoticePopup::Z_ORDER);
 }
 
 // ----------------------------------------------------------------------------------------------

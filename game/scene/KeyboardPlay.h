@@ -13,7 +13,8 @@
 // The ring shows only once a navigation key was pressed, and a real touch hides it again (for every
 // game of this run): a player who never uses the keyboard sees the table exactly as without it.
 //
-// One per game scene, its child (tag TAG, z-order Z_ORDER: above the dialogs of the layer). The node
+// One per game scene, its child (tag TAG, z-order Z_ORDER: above the dialogs of the layer, below
+// its notices). The node
 // owns the ring's bars; its key listener goes with the node, its pointer listener with onExit.
 // Game thread only.
 #pragma once
@@ -37,7 +38,7 @@ class MainScene;
 class KeyboardPlay : public felt::Node {
 public:
     static constexpr int TAG = 20;
-    static constexpr int Z_ORDER = 200;
+    static constexpr int Z_ORDER = 150;
     // The id of the touches the keys make; no finger or mouse uses it.
     static constexpr int TOUCH_ID = 7001;
     // Points between the ring and what it lies around, and the ring's two bands.
@@ -52,6 +53,10 @@ public:
         felt::Node* node = nullptr;  // the card sprite, the draw button or the dialog's control
         felt::Rect rect;             // its box in world points
         felt::Vec2 point;            // where a tap on it touches, world points
+        // A control in a scrolling list: the list, and the control's centre in the list's content
+        // (which does not move as the list scrolls, so rows out of view keep their order).
+        felt::Node* list = nullptr;
+        felt::Vec2 inList;
     };
 
     // `game` is the scene layer this play belongs to (not retained: this node is its child).

@@ -18,6 +18,9 @@ class Sprite;
 class NoticePopup : public felt::Layer {
 public:
     static constexpr float kShowSeconds = 3.0f;
+    // Where its owner puts it among the game layer's children: above the dialogs and the keyboard's
+    // focus ring, so nothing covers the message.
+    static constexpr int Z_ORDER = 160;
 
     // `message` is UTF-8 and may hold line breaks.
     static NoticePopup* create(const std::string& message);
