@@ -382,7 +382,11 @@ private:
         // The value is the rest of the line: JSON when it reads as JSON, otherwise a plain string.
         std::string_view rest = line_.raw.substr(tokens_[3].begin);
         const json parsed = json::parse(rest, nullptr, false);
-        cmd_.value = parsed.is_discarded() ? json(std::string(rest)).dump() : parsed.dump();
+        try {
+            cmd_.value = parsed.is_discarded() ? json(std::string(rest)).dump() : parsed.dump();
+        } catch (const json::exception&) {
+            return "the value is not UTF-8 text";  // JSON cannot hold it
+        }
         return {};
     }
 

@@ -37,6 +37,10 @@ using nlohmann::json;
 
 namespace {
 
+// A store value or a path may hold bytes that are not UTF-8 (a file name, a `set` of raw bytes): the
+// dump shows them as U+FFFD instead of ending the run.
+constexpr auto kReplaceBadUtf8 = json::error_handler_t::replace;
+
 enum Phase { BEGAN, MOVED, ENDED, CANCELLED };
 
 const char* const kKeepAliveKey = "automation.keep-frames-coming";
@@ -446,7 +450,7 @@ void ScriptRunner::output(const ScriptCommand& command) {
             fail(command, "screenshot: cannot draw or write " + command.name);
         return;
     }
-    const std::string text = StateDump::build({frame_, launch_}).dump(2) + "\n";
+    const std::string text = StateDump::build({frame_, launch_}).dump(2, ' ', false, kReplaceBadUtf8) + "\n";
     if (command.name == "-") {
         std::fwrite(text.data(), 1, text.size(), stdout);
         std::fflush(stdout);
@@ -463,13 +467,13 @@ void ScriptRunner::expect(const ScriptCommand& command) {
     const json expected = json::parse(command.value);
     const json::json_pointer pointer(command.name);
     const std::string statement =
-        "expect " + command.name + " " + Expectation::opName(command.op) + " " + expected.dump();
+        "expect " + command.name + " " + Expectation::opName(command.op) + " " + expected.dump(-1, ' ', false, kReplaceBadUtf8);
     if (!state.contains(pointer))
         return fail(command, statement + " failed: the dump has no value at " + command.name);
     const json& actual = state.at(pointer);
     std::string why;
     if (Expectation::holds(actual, command.op, expected, why)) return;
-    std::string shown = actual.dump();
+    std::string shown = actual.dump(-1, ' ', false, kReplaceBadUtf8);
     if (shown.size() > 2000) shown = shown.substr(0, 2000) + "...";
     fail(command, statement + " failed: actual " + shown + (why.empty() ? "" : " (" + why + ")"));
 }

@@ -55,6 +55,7 @@ TEST(ScriptParser, RefusesBadLinesWithFileLineAndReason) {
         {"expect game == 1", 1, "expect: bad JSON pointer 'game'"},
         {"expect /a~2 == 1", 1, "expect: bad JSON pointer '/a~2'"},
         {"expect /game ==", 1, "expect: missing argument"},
+        {"expect /game/time == caf\xE9", 1, "expect: the value is not UTF-8 text"},
         {"dump", 1, "dump: missing argument"},
         {"screenshot -", 1, "screenshot: a screenshot needs a file name"},
         {"screenshot \"a b", 1, "a quoted argument has no closing \""},
