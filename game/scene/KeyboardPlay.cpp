@@ -582,7 +582,7 @@ void KeyboardPlay::scrollIntoView(Node* node) {
     felt::ui::ListView* list = listOf(node);
     if (!list) return;
     list->doLayout();
-    constexpr float kMargin = 8;
+    constexpr float kMargin = 40;  // points kept between the control and the list's edge
     const Rect clip = list->getWorldClipRect();
     const Rect box = worldRect(node);
     float offset = list->getScrollOffset();
