@@ -643,7 +643,9 @@ void MainScene::onNewGameCommand() {
 // ----------------------------------------------------------------------------------------------
 
 bool MainScene::isAnimation() const {
-    return animationCard || touchedCard || (moveStatus == MOVE_STATUS::MOVE && moveAnimating);
+    // A move, draw or undo in flight counts in every state: an undo made while a hint is shown keeps
+    // HINT, and a second undo or a draw let in before it ends took a card back twice.
+    return animationCard || touchedCard || moveAnimating;
 }
 
 CardSprite* MainScene::getTouchCard(felt::Touch* touch) {

@@ -239,6 +239,41 @@ TEST_F(Scenario, AGameStartedByTheEndOfAnAdvertisementReplaysFrameForFrame) {
     EXPECT_EQ(original, replayed) << json::diff(original, replayed).dump(1);
 }
 
+TEST_F(Scenario, CommandsWaitForAnUndoMadeWhileAHintIsShown) {
+    // The undo keeps the hint's state; the command right after it must still wait for its animation,
+    // or the stock takes a card back twice (a waste card left shown over an empty waste, or a crash).
+    const struct {
+        const char* second;
+        int history;
+        int stackIndex;
+    } cases[] = {
+        {"tap-node undo\n", 1, 1},  // the first draw is still to undo
+        {"tap-node draw\n", 1, 1},
+    };
+    for (const auto& c : cases) {
+        const std::string script = std::string(
+                                       "idle\n"
+                                       "tap-node draw\n"
+                                       "idle\n"
+                                       "tap-node draw\n"
+                                       "idle\n"
+                                       "tap-node hint\n"
+                                       "idle\n"
+                                       "expect /game/moveStatus == \"HINT\"\n"
+                                       "tap-node undo\n") +
+                                   c.second + "idle\nframes 30\ndump d.json\n";
+        const Outcome o = run({"--deal", file("deal.txt", manualBlock("deal")).string(), "--script",
+                               file("s.txt", script).string()},
+                              "", std::string("data-") + std::to_string(&c - cases));
+        ASSERT_EQ(o.status, 0) << c.second << o.err;
+        const json d = dump("d.json");
+        EXPECT_EQ(d["game"]["history"]["count"], c.history) << c.second;
+        EXPECT_EQ(d["game"]["stock"]["stackIndex"], c.stackIndex) << c.second;
+        EXPECT_EQ(d["game"]["stock"]["waste"]["top"], "h03") << c.second;
+        EXPECT_EQ(d["game"]["stock"]["waste"]["second"], nullptr) << c.second;
+    }
+}
+
 TEST_F(Scenario, ExitStatusAndMessageNameTheFileAndLine) {
     const std::string deal = manualBlock("deal");
     const struct {
