@@ -1,5 +1,7 @@
 #include "desktop/host/ImageProbe.h"
 
+#include "felt/backend/ImageFile.h"
+
 #include <cstdlib>
 
 namespace desktop {
@@ -138,7 +140,7 @@ bool jpegReachesEnd(std::string_view b) {
 
 bool reachesImageEnd(std::string_view bytes) {
     if (bytes.starts_with("\xFF\xD8\xFF")) return jpegReachesEnd(bytes);
-    return true;
+    return felt::pngChunksReachEnd(bytes);  // the PNG decoder would loop on a cut-off file
 }
 
 std::optional<ImageSize> probeImageSize(std::string_view bytes) {

@@ -21,9 +21,9 @@ struct ImageSize {
 // header is cut short or malformed.
 std::optional<ImageSize> probeImageSize(std::string_view bytes);
 
-// Whether JPEG `bytes` run on to their end-of-image marker. The JPEG decoder fills a cut-off picture
-// with grey rather than failing, so a truncated file is caught here. True for other formats, whose
-// decoders refuse a cut-off file themselves.
+// Whether JPEG `bytes` run on to their end-of-image marker (the JPEG decoder fills a cut-off picture
+// with grey rather than failing) and PNG chunks lie inside `bytes` up to IEND (the PNG decoder loops
+// for ever on a cut-off file). True for other formats, whose decoders refuse a cut-off file themselves.
 bool reachesImageEnd(std::string_view bytes);
 
 }  // namespace desktop

@@ -13,13 +13,35 @@
 
 #include "felt/backend/SdlSupport.h"
 #include "felt/io/AtomicFile.h"
+#include "felt/io/FileService.h"
 
 namespace felt {
 
+bool pngChunksReachEnd(std::string_view bytes) {
+    constexpr std::string_view kSignature = "\x89PNG\r\n\x1a\n";
+    if (!bytes.starts_with(kSignature)) return true;
+    std::size_t at = kSignature.size();
+    // Each chunk: 4-byte big-endian length, 4-byte type, the data, 4-byte CRC.
+    while (bytes.size() - at >= 12) {
+        std::uint32_t length = 0;
+        for (std::size_t i = 0; i < 4; ++i) length = length << 8 | static_cast<unsigned char>(bytes[at + i]);
+        if (length > bytes.size() - at - 12) return false;
+        if (bytes.substr(at + 4, 4) == "IEND") return true;
+        at += 12 + static_cast<std::size_t>(length);
+    }
+    return false;
+}
+
 std::optional<Image> loadImageFile(const std::string& path) {
     if (path.empty()) return std::nullopt;
+    const std::optional<std::string> bytes = FileService::readBytes(path, kMaxImageFileBytes);
+    if (!bytes || !pngChunksReachEnd(*bytes)) return std::nullopt;
     sdl::initImage();
-    SDL_Surface* loaded = IMG_Load(path.c_str());
+    // As IMG_Load does: the extension names the format that has no signature (TGA).
+    const std::size_t dot = path.find_last_of("./");
+    const char* extension = dot != std::string::npos && path[dot] == '.' ? path.c_str() + dot + 1 : nullptr;
+    SDL_RWops* source = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
+    SDL_Surface* loaded = source ? IMG_LoadTyped_RW(source, 1, extension) : nullptr;
     if (!loaded) return std::nullopt;
     std::optional<Image> image;
     if (loaded->w > 0 && loaded->h > 0) {

@@ -9,7 +9,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+
+#include "felt/io/FileService.h"
 
 namespace {
 
@@ -131,6 +134,42 @@ TEST(ImageFile, SavingReplacesTheOldPictureWholeAndLeavesNoTemporary) {
     fs::create_directories(dir / "taken.png");
     EXPECT_FALSE(felt::saveImagePng(felt::Image(4, 4), (dir / "taken.png").string()));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+    fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// SDL_image's PNG reader loops for ever on a PNG cut short (it does not notice the end of its
+// input), so such a file must be refused before it is decoded: a damaged photo may never hang
+// the game's start.
+TEST(ImageFile, APngCutShortIsRefusedAtOnce) {
+    const fs::path dir = fs::temp_directory_path() / ("tavolin8-imagefile-cut-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string whole = (dir / "whole.png").string();
+    ASSERT_TRUE(felt::saveImagePng(felt::Image(16, 16, {200, 30, 40, 255}), whole));
+    const auto bytes = felt::FileService::readBytes(whole, 1 << 20);
+    ASSERT_TRUE(bytes);
+    ASSERT_TRUE(felt::pngChunksReachEnd(*bytes));
+    EXPECT_TRUE(felt::loadImageFile(whole));
+
+    const std::size_t cuts[] = {8, 20, 33, bytes->size() / 2, bytes->size() - 12, bytes->size() - 1};
+    for (const std::size_t cut : cuts) {
+        SCOPED_TRACE(cut);
+        const std::string part = bytes->substr(0, cut);
+        EXPECT_FALSE(felt::pngChunksReachEnd(part));
+        const std::string path = (dir / "cut.png").string();
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << part;
+        EXPECT_FALSE(felt::loadImageFile(path));
+    }
+    // A chunk whose length runs past the end, the rest of the file intact.
+    std::string forged = *bytes;
+    forged[33] = '\x7f';  // the length of the chunk after IHDR
+    EXPECT_FALSE(felt::pngChunksReachEnd(forged));
+    EXPECT_TRUE(felt::pngChunksReachEnd("not a PNG at all"));
     fs::remove_all(dir);
 }
 
