@@ -2,10 +2,12 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -27,6 +29,49 @@ int mixVolume(float unit) { return static_cast<int>(std::lround(clampUnit(unit) 
 
 std::string resolve(const std::string& file) { return FileService::shared().fullPathForAsset(file); }
 
+// SDL2_mixer, opened when the device is (on the preload worker as a rule): with its decoders it
+// brings over a dozen shared objects (FluidSynth, GLib, JACK, ...) that the start-up of the game
+// need not wait for. Loaded once and kept; no sound when it is not there.
+struct Mixer {
+    int (*Init)(int) = nullptr;
+    void (*Quit)() = nullptr;
+    int (*OpenAudio)(int, Uint16, int, int) = nullptr;
+    void (*CloseAudio)() = nullptr;
+    int (*AllocateChannels)(int) = nullptr;
+    Mix_Chunk* (*LoadWAV_RW)(SDL_RWops*, int) = nullptr;
+    void (*FreeChunk)(Mix_Chunk*) = nullptr;
+    int (*HaltChannel)(int) = nullptr;
+    int (*Playing)(int) = nullptr;
+    int (*PlayChannelTimed)(int, Mix_Chunk*, int, int) = nullptr;
+    int (*Volume)(int, int) = nullptr;
+    void (*Pause)(int) = nullptr;
+    void (*Resume)(int) = nullptr;
+
+    // The worker or the game thread, never both at once (Audio's rule for the device).
+    bool load() {
+        if (tried) return loaded;
+        tried = true;
+        void* library = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!library) return false;
+        auto bind = [library](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
+            return function != nullptr;
+        };
+        loaded = bind(Init, "Mix_Init") && bind(Quit, "Mix_Quit") && bind(OpenAudio, "Mix_OpenAudio") &&
+                 bind(CloseAudio, "Mix_CloseAudio") && bind(AllocateChannels, "Mix_AllocateChannels") &&
+                 bind(LoadWAV_RW, "Mix_LoadWAV_RW") && bind(FreeChunk, "Mix_FreeChunk") &&
+                 bind(HaltChannel, "Mix_HaltChannel") && bind(Playing, "Mix_Playing") &&
+                 bind(PlayChannelTimed, "Mix_PlayChannelTimed") && bind(Volume, "Mix_Volume") &&
+                 bind(Pause, "Mix_Pause") && bind(Resume, "Mix_Resume");
+        return loaded;
+    }
+
+    bool tried = false;
+    bool loaded = false;
+};
+
+Mixer mixer;
+
 }  // namespace
 
 struct Audio::Device {
@@ -41,16 +86,16 @@ struct Audio::Device {
     int nextId = 1;
 
     ~Device() {
-        Mix_HaltChannel(-1);
-        for (auto& [name, chunk] : clips) Mix_FreeChunk(chunk);
-        Mix_CloseAudio();
-        Mix_Quit();
+        mixer.HaltChannel(-1);
+        for (auto& [name, chunk] : clips) mixer.FreeChunk(chunk);
+        mixer.CloseAudio();
+        mixer.Quit();
     }
 
     Mix_Chunk* clip(const std::string& file) {
         auto it = clips.find(file);
         if (it != clips.end()) return it->second;
-        Mix_Chunk* chunk = Mix_LoadWAV(resolve(file).c_str());
+        Mix_Chunk* chunk = mixer.LoadWAV_RW(SDL_RWFromFile(resolve(file).c_str(), "rb"), 1);
         if (!chunk) return nullptr;
         clips.emplace(file, chunk);
         return chunk;
@@ -60,7 +105,7 @@ struct Audio::Device {
     int channelOf(int id) const {
         if (id == kInvalidId) return -1;
         for (int c = 0; c < static_cast<int>(channels.size()); ++c)
-            if (channels[c].id == id) return Mix_Playing(c) ? c : -1;
+            if (channels[c].id == id) return mixer.Playing(c) ? c : -1;
         return -1;
     }
 };
@@ -94,16 +139,17 @@ bool Audio::ensureDevice() {
     if (device_) return true;
     if (deviceFailed_ || !subsystemOpen_) return false;
     deviceFailed_ = true;
-    Mix_Init(MIX_INIT_OGG);
+    if (!mixer.load()) return false;
+    mixer.Init(MIX_INIT_OGG);
     // A driver with no sound card behind it sleeps one buffer per round and closing waits up to
     // three of them: a short buffer keeps a headless run's exit quick. A real device keeps 23 ms.
     const char* driver = SDL_GetCurrentAudioDriver();
     const bool silent = driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "disk") == 0);
-    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, silent ? 256 : 1024) != 0) {
-        Mix_Quit();
+    if (mixer.OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, silent ? 256 : 1024) != 0) {
+        mixer.Quit();
         return false;
     }
-    Mix_AllocateChannels(kChannels);
+    mixer.AllocateChannels(kChannels);
     device_ = std::make_unique<Device>();
     deviceFailed_ = false;
     return true;
@@ -153,6 +199,10 @@ bool Audio::isDeviceOpen() const {
 }
 
 void Audio::preload(const std::string& file) {
+    // The dummy driver (headless runs, tests) plays to nothing: decoding ahead of a play that may
+    // never come would only cost the start-up. Its clips decode on their first play.
+    if (const char* driver = SDL_GetHint(SDL_HINT_AUDIODRIVER); driver && std::strcmp(driver, "dummy") == 0)
+        return;
     {
         std::lock_guard<std::mutex> lock(workMutex_);
         if (working_) {
@@ -181,11 +231,11 @@ void Audio::unload(const std::string& file) {
     for (int c = 0; c < static_cast<int>(device_->channels.size()); ++c) {
         auto& channel = device_->channels[c];
         if (channel.chunk == it->second) {
-            Mix_HaltChannel(c);
+            mixer.HaltChannel(c);
             channel = {};
         }
     }
-    Mix_FreeChunk(it->second);
+    mixer.FreeChunk(it->second);
     device_->clips.erase(it);
 }
 
@@ -193,10 +243,10 @@ int Audio::play(const std::string& file, bool loop, float volume) {
     if (!ensureDeviceNow()) return kInvalidId;
     Mix_Chunk* chunk = device_->clip(file);
     if (!chunk) return kInvalidId;
-    const int c = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+    const int c = mixer.PlayChannelTimed(-1, chunk, loop ? -1 : 0, -1);
     if (c < 0 || c >= static_cast<int>(device_->channels.size())) return kInvalidId;
     const float gain = clampUnit(volume);
-    Mix_Volume(c, mixVolume(gain * effectsVolume_));
+    mixer.Volume(c, mixVolume(gain * effectsVolume_));
     const int id = device_->nextId++;
     device_->channels[c] = {id, gain, chunk};
     return id;
@@ -207,7 +257,7 @@ void Audio::stop(int id) {
     if (!device_) return;
     const int c = device_->channelOf(id);
     if (c < 0) return;
-    Mix_HaltChannel(c);
+    mixer.HaltChannel(c);
     device_->channels[c] = {};
 }
 
@@ -219,18 +269,18 @@ bool Audio::isPlaying(int id) const {
 void Audio::stopAll() {
     settle();
     if (!device_) return;
-    Mix_HaltChannel(-1);
+    mixer.HaltChannel(-1);
     std::fill(device_->channels.begin(), device_->channels.end(), Device::Channel{});
 }
 
 void Audio::pauseAll() {
     settle();
-    if (device_) Mix_Pause(-1);
+    if (device_) mixer.Pause(-1);
 }
 
 void Audio::resumeAll() {
     settle();
-    if (device_) Mix_Resume(-1);
+    if (device_) mixer.Resume(-1);
 }
 
 void Audio::end() {
@@ -247,7 +297,7 @@ void Audio::setEffectsVolume(float volume) {
     if (!device_) return;
     for (int c = 0; c < static_cast<int>(device_->channels.size()); ++c)
         if (device_->channels[c].id != kInvalidId)
-            Mix_Volume(c, mixVolume(device_->channels[c].gain * effectsVolume_));
+            mixer.Volume(c, mixVolume(device_->channels[c].gain * effectsVolume_));
 }
 
 }  // namespace felt

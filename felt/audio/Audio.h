@@ -8,6 +8,8 @@
 //
 // Preloads go to a worker thread, which opens the device and decodes there, so start-up does not
 // wait for a sound driver or an Ogg decoder; any other call first waits for that work to finish.
+// With the dummy driver (SDL_AUDIODRIVER=dummy: headless runs and tests) preloads do nothing and a
+// clip decodes on its first play.
 #pragma once
 
 #include <condition_variable>

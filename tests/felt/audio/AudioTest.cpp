@@ -97,8 +97,9 @@ TEST_F(AudioTest, EffectsVolumeDefaultsToOneAndIsClamped) {
 TEST_F(AudioTest, PlayStopAndIdsOnTheDummyDevice) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     Audio& audio = Audio::shared();
+    // Nothing is heard on the dummy device: a preload waits for the first play.
     audio.preload(tone_);
-    ASSERT_TRUE(audio.isDeviceOpen());
+    EXPECT_FALSE(audio.isDeviceOpen());
 
     EXPECT_EQ(audio.play((dir_ / "missing.ogg").string()), Audio::kInvalidId);
     const int looped = audio.play(tone_, true, 0.5f);
@@ -137,15 +138,18 @@ TEST_F(AudioTest, PlayStopAndIdsOnTheDummyDevice) {
 }
 
 // Preloads decode on a worker: whatever call comes next, right away or after end(), sees their
-// work finished and never a half-open device.
+// work finished and never a half-open device. The disk driver stands in for a sound card (it writes
+// the mix to a file), since the dummy one skips preloads.
 TEST_F(AudioTest, PreloadsOnTheWorkerFinishBeforeTheNextCall) {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", (dir_ / "mix.raw").c_str(), 1);
     Audio& audio = Audio::shared();
     const std::string missing = (dir_ / "missing.ogg").string();
     const std::string damaged = (dir_ / "damaged.wav").string();
     std::ofstream(damaged) << "RIFF not a wave";
     for (int round = 0; round < 3; ++round) {
         for (const auto& file : {tone_, missing, damaged, tone_}) audio.preload(file);
+        EXPECT_TRUE(audio.isDeviceOpen());
         if (round == 1) {
             audio.end();  // while the worker may still be decoding
             EXPECT_FALSE(audio.isDeviceOpen());
@@ -158,6 +162,8 @@ TEST_F(AudioTest, PreloadsOnTheWorkerFinishBeforeTheNextCall) {
         EXPECT_EQ(audio.play(damaged), Audio::kInvalidId);
         audio.stopAll();
     }
+    audio.end();
+    unsetenv("SDL_DISKAUDIOFILE");
 }
 
 TEST_F(AudioTest, TheGamesSoundsDecode) {
