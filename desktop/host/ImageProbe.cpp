@@ -136,10 +136,51 @@ bool jpegReachesEnd(std::string_view b) {
     return false;
 }
 
+// The blocks of a GIF, walked to its trailer: extensions and frames, each frame inside the logical
+// screen. SDL_image's GIF reader skips bytes it does not know and frees a bad pointer on some of what
+// it then reads, so only a GIF that is well formed all through is decoded.
+bool gifWellFormed(std::string_view b) {
+    if (b.size() < 13) return false;
+    const std::uint32_t screenWidth = le16(b, 6), screenHeight = le16(b, 8);
+    const auto colourTable = [&](std::uint32_t packed) {
+        return (packed & 0x80) ? std::size_t{3} << ((packed & 7) + 1) : std::size_t{0};
+    };
+    std::size_t i = 13 + colourTable(byteAt(b, 10));
+    // Sub-blocks: a size byte and that many bytes, ended by a size of 0.
+    const auto skipSubBlocks = [&] {
+        while (i < b.size()) {
+            const std::size_t n = byteAt(b, i);
+            ++i;
+            if (n == 0) return true;
+            i += n;
+        }
+        return false;
+    };
+    while (i < b.size()) {
+        const std::uint32_t introducer = byteAt(b, i++);
+        if (introducer == 0x3B) return true;  // the trailer
+        if (introducer == 0x21) {             // extension: a label, then sub-blocks
+            if (++i > b.size() || !skipSubBlocks()) return false;
+            continue;
+        }
+        if (introducer != 0x2C || i + 9 > b.size()) return false;
+        const std::uint32_t left = le16(b, i), top = le16(b, i + 2);
+        const std::uint32_t width = le16(b, i + 4), height = le16(b, i + 6);
+        if (width == 0 || height == 0 || left + width > screenWidth || top + height > screenHeight)
+            return false;
+        i += 9 + colourTable(byteAt(b, i + 8));
+        if (i >= b.size()) return false;
+        const std::uint32_t codeSize = byteAt(b, i++);
+        if (codeSize < 2 || codeSize > 8 || !skipSubBlocks()) return false;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool reachesImageEnd(std::string_view bytes) {
     if (bytes.starts_with("\xFF\xD8\xFF")) return jpegReachesEnd(bytes);
+    if (bytes.starts_with("GIF87a") || bytes.starts_with("GIF89a")) return gifWellFormed(bytes);
     return felt::pngChunksReachEnd(bytes);  // the PNG decoder would loop on a cut-off file
 }
 

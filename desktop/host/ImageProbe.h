@@ -23,7 +23,9 @@ std::optional<ImageSize> probeImageSize(std::string_view bytes);
 
 // Whether JPEG `bytes` run on to their end-of-image marker (the JPEG decoder fills a cut-off picture
 // with grey rather than failing) and PNG chunks lie inside `bytes` up to IEND (the PNG decoder loops
-// for ever on a cut-off file). True for other formats, whose decoders refuse a cut-off file themselves.
+// for ever on a cut-off file), and that a GIF is well formed to its trailer with every frame inside
+// the picture (the GIF decoder frees a bad pointer on some that are not). True for other formats,
+// whose decoders refuse a cut-off file themselves.
 bool reachesImageEnd(std::string_view bytes);
 
 }  // namespace desktop

@@ -76,6 +76,16 @@ felt::Image gradient(int width, int height) {
 }
 
 TEST_F(HostPhotoTest, PreparesEachPickedFileOrAnswersTheRightError) {
+    // A 1 x 1 GIF: header, screen with a two-colour table, a graphic control extension, the frame at
+    // (0, 0) (its left edge at byte 28), its LZW data, the trailer.
+    static const std::string kGif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00"
+                                  "!\xf9\x04\x01\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00"
+                                  "\x02\x02" "D\x01\x00;",
+                                  43);
+    auto gifFile = [&](const std::string& bytes, const char* name) {
+        hosttest::writeBytes(in(name), bytes);
+        return in(name);
+    };
     struct Case {
         const char* what;
         std::function<std::string()> make;  // the source file's path
@@ -127,6 +137,16 @@ TEST_F(HostPhotoTest, PreparesEachPickedFileOrAnswersTheRightError) {
              return in("trailer.jpg");
          },
          true, Status::OK},
+        {"a GIF for a card", [&] { return gifFile(kGif, "dot.gif"); }, true, Status::OK},
+        // SDL_image's GIF reader skips unknown bytes and may free a bad pointer on what follows.
+        {"a GIF with stray bytes before its frame",
+         [&] { return gifFile(std::string(kGif).insert(19, std::string(2, '\0')), "stray.gif"); }, true,
+         Status::UNREADABLE},
+        {"a GIF whose frame lies outside the picture",
+         [&] { return gifFile(std::string(kGif).replace(28, 1, "\x01"), "outside.gif"); }, false,
+         Status::UNREADABLE},
+        {"a GIF cut before its trailer", [&] { return gifFile(std::string(kGif).substr(0, 40), "cut.gif"); },
+         true, Status::UNREADABLE},
         {"a text file named .png",
          [&] {
              hosttest::writeBytes(in("notes.png"), "shopping: milk, eggs\n");
