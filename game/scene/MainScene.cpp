@@ -11,6 +11,7 @@
 #include "felt/action/ActionManager.h"
 #include "felt/action/Actions.h"
 #include "felt/audio/Audio.h"
+#include "felt/base/Random.h"
 #include "felt/core/Director.h"
 #include "felt/event/EventDispatcher.h"
 #include "felt/event/EventListener.h"
@@ -116,11 +117,6 @@ void noteGameLeft(MOVE_STATUS status, float time, const History& history) {
     if (status != MOVE_STATUS::CLEAR && (time > 0 || history.size() > 0)) WinStatistics::recordLoss();
 }
 
-// A whole number drawn uniformly from [low, high]: the horizontal kick of a falling card.
-int randomKick(int low, int high) {
-    static std::mt19937 engine{std::random_device{}()};
-    return std::uniform_int_distribution<int>(low, high)(engine);
-}
 
 }  // namespace
 
@@ -1056,7 +1052,7 @@ void MainScene::dispClearCardAnimationDelay(felt::Node* layer) {
         layer->addChild(sprite);
         auto* body =
             felt::PhysicsBody::createBox(sprite->getContentSize(), felt::PhysicsMaterial{10, 1.0f, 0.5f});
-        body->setVelocity(Vec2(static_cast<float>(randomKick(-10, 10)), 0));
+        body->setVelocity(Vec2(static_cast<float>(felt::random::uniformInt(-10, 10)), 0));
         sprite->setPhysicsBody(body);
         return sprite;
     };

@@ -22,6 +22,7 @@
 #include "cards/CardSprite.h"
 #include "felt/action/ActionManager.h"
 #include "felt/backend/HeadlessView.h"
+#include "felt/base/Random.h"
 #include "felt/core/Director.h"
 #include "felt/io/FileService.h"
 #include "felt/scene/Label.h"
@@ -154,6 +155,8 @@ protected:
         director = felt::Director::getInstance();
         director->setView(std::make_unique<felt::HeadlessView>());
         director->setDesignResolution(640, 960);
+        // The falling cards of a won game get the same kicks in every run.
+        felt::random::seedSharedEngine(20261223);
     }
     void TearDown() override {
         game = nullptr;
