@@ -8,6 +8,7 @@
 #include "felt/backend/View.h"
 #include "felt/base/Log.h"
 #include "felt/core/Director.h"
+#include "felt/scene/RenderTexture.h"
 
 namespace felt {
 
@@ -179,6 +180,13 @@ int Application::runWindowed(const RunOptions& options) {
 }
 
 void Application::finish() {
+    // Image saves still writing hand their callbacks over first, and they run while the scene is
+    // still there (a stopped loop runs only the queue): their owners are not left waiting.
+    RenderTexture::waitForSaves();
+    if (Director* director = Director::peekInstance()) {
+        director->stopAnimation();
+        director->drawFrame(0);
+    }
     // The director's end: the running scene exits and the view closes.
     Director::destroyInstance();
 }

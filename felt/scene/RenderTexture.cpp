@@ -1,6 +1,8 @@
 #include "felt/scene/RenderTexture.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "felt/backend/ImageFile.h"
@@ -137,19 +139,38 @@ const Image& RenderTexture::getImage() const {
     return texture_->getImage();
 }
 
+namespace {
+// Saves whose callback is not yet queued.
+std::mutex savesMutex;
+std::condition_variable savesDone;
+int savesRunning = 0;
+}  // namespace
+
 bool RenderTexture::saveToFile(const std::string& fileName,
                                std::function<void(bool ok, const std::string& fullPath)> callback) {
     if (fileName.empty() || fileName.back() == '/') return false;
     const std::string fullPath =
         fileName.front() == '/' ? fileName : FileService::shared().getWritablePath() + fileName;
     Image image = texture_->getImage();
+    {
+        std::lock_guard<std::mutex> lock(savesMutex);
+        ++savesRunning;
+    }
     std::thread([image = std::move(image), fullPath, callback = std::move(callback)]() mutable {
         const bool ok = saveImagePng(image, fullPath);
         releaseImageThreadResources();
         if (callback)
             Director::post([ok, fullPath, callback = std::move(callback)] { callback(ok, fullPath); });
+        std::lock_guard<std::mutex> lock(savesMutex);
+        --savesRunning;
+        savesDone.notify_all();
     }).detach();
     return true;
+}
+
+void RenderTexture::waitForSaves() {
+    std::unique_lock<std::mutex> lock(savesMutex);
+    savesDone.wait(lock, [] { return savesRunning == 0; });
 }
 
 void RenderTexture::draw(Renderer& renderer, const Transform2D& transform, std::uint8_t displayedOpacity) {

@@ -44,6 +44,10 @@ public:
     // on the game thread (through Director::perform). False when the file name is unusable.
     bool saveToFile(const std::string& fileName,
                     std::function<void(bool ok, const std::string& fullPath)> callback);
+    // Blocks until every save started so far has written its file and queued its callback on the
+    // director. The application calls it as it ends, then runs the queue: a save's owner (a dialog
+    // that keeps itself alive for the callback) is not left waiting for an answer that never comes.
+    static void waitForSaves();
 
     void draw(Renderer& renderer, const Transform2D& transform, std::uint8_t displayedOpacity) override;
 
