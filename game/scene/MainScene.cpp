@@ -685,7 +685,9 @@ bool MainScene::onTouchBegan(felt::Touch* touch, felt::Event*) {
         setAnimationCard(nullptr);
         setTouchedCard(nullptr);
     }
-    if (isAnimation()) return false;
+    // A won game takes no card: the shown waste cards stay until the clear display begins in the
+    // next frame, and one taken up then would be held (and the clock run) after they are gone.
+    if (isAnimation() || moveStatus == MOVE_STATUS::CLEAR) return false;
     CardSprite* card = getTouchCard(touch);
     if (!card) return false;
     tapCandidate = true;
