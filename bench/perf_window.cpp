@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -125,14 +126,19 @@ public:
     }
 
 private:
+    // A patch of 16 x 16 pixels at the window's centre, where the table's background lies, holds a
+    // pixel that is not black: cheap enough to ask for every millisecond without slowing the game.
     bool drawn(Window window) {
         XWindowAttributes attributes;
         if (!XGetWindowAttributes(display_, window, &attributes) || attributes.map_state != IsViewable) return false;
-        XImage* image = XGetImage(display_, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+        const int side = std::min({16, attributes.width, attributes.height});
+        if (side <= 0) return false;
+        XImage* image = XGetImage(display_, window, (attributes.width - side) / 2, (attributes.height - side) / 2,
+                                  side, side, AllPlanes, ZPixmap);
         if (!image) return false;
         bool any = false;
-        for (int y = 0; y < image->height && !any; y += 7)
-            for (int x = 0; x < image->width && !any; x += 7)
+        for (int y = 0; y < image->height && !any; ++y)
+            for (int x = 0; x < image->width && !any; ++x)
                 if ((XGetPixel(image, x, y) & 0xffffff) != 0) any = true;
         XDestroyImage(image);
         return any;
