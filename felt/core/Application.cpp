@@ -180,12 +180,16 @@ int Application::runWindowed(const RunOptions& options) {
 }
 
 void Application::finish() {
-    // Image saves still writing hand their callbacks over first, and they run while the scene is
-    // still there (a stopped loop runs only the queue): their owners are not left waiting.
-    RenderTexture::waitForSaves();
+    // Functions still queued run (a stopped loop runs only the queue), and image saves still writing
+    // hand their callbacks over and those run too, while the scene is still there: their owners are
+    // not left waiting for an answer. A queued host answer may start one more save.
     if (Director* director = Director::peekInstance()) {
         director->stopAnimation();
         director->drawFrame(0);
+        for (int round = 0; round < 8 && RenderTexture::isSaving(); ++round) {
+            RenderTexture::waitForSaves();
+            director->drawFrame(0);
+        }
     }
     // The director's end: the running scene exits and the view closes.
     Director::destroyInstance();

@@ -173,6 +173,11 @@ void RenderTexture::waitForSaves() {
     savesDone.wait(lock, [] { return savesRunning == 0; });
 }
 
+bool RenderTexture::isSaving() {
+    std::lock_guard<std::mutex> lock(savesMutex);
+    return savesRunning > 0;
+}
+
 void RenderTexture::draw(Renderer& renderer, const Transform2D& transform, std::uint8_t displayedOpacity) {
     if (displayedOpacity == 0) return;
     // The image's top row is the texture's top: v runs down.

@@ -48,6 +48,8 @@ public:
     // director. The application calls it as it ends, then runs the queue: a save's owner (a dialog
     // that keeps itself alive for the callback) is not left waiting for an answer that never comes.
     static void waitForSaves();
+    // Some save has not queued its callback yet.
+    static bool isSaving();
 
     void draw(Renderer& renderer, const Transform2D& transform, std::uint8_t displayedOpacity) override;
 

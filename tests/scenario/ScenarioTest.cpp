@@ -276,19 +276,26 @@ TEST_F(Scenario, CommandsWaitForAnUndoMadeWhileAHintIsShown) {
 
 TEST_F(Scenario, ACardBackStillBeingSavedWhenTheGameEndsIsKept) {
     // The chosen colour's card back is written on a worker thread; the game ends (quit, or a restart)
-    // a frame later, long before the file is written. The end waits for the save and lets its answer
-    // reach the composer: the card back is kept, and the composer with its scene is not left waiting
-    // (it held itself and the scene for that answer, which never came: both leaked).
-    for (const char* end : {"quit\n", "restart\nexpect /settings/c_c_p_key contains \"colored_card.png\"\n"}) {
-        const std::string data = std::string("data-") + (end[0] == 'q' ? "quit" : "restart");
+    // a frame later, long before the file is written, or even before the answer that starts the
+    // composer was carried out. The end runs what is queued and waits for the save, whose answer
+    // reaches the composer: the card back is kept, and the composer with its scene is not left
+    // waiting (it held itself and the scene for that answer, which never came: both leaked).
+    const std::string opened = "frames 1\nexpect /game/dialogs/0/kind == \"photo-card\"\n";
+    const struct {
+        const char* name;
+        std::string ending;
+    } cases[] = {
+        {"quit", opened + "quit\n"},
+        {"restart", opened + "restart\nexpect /settings/c_c_p_key contains \"colored_card.png\"\n"},
+        {"quit-at-once", "quit\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string data = std::string("data-") + c.name;
         const Outcome o = run({"--deal", file("deal.txt", manualBlock("deal")).string(), "--script",
-                               file("s.txt", std::string("idle\nhost selectedColor true 10 20 30\nframes 1\n"
-                                                         "expect /game/dialogs/0/kind == \"photo-card\"\n") +
-                                                 end)
-                                   .string()},
+                               file("s.txt", "idle\nhost selectedColor true 10 20 30\n" + c.ending).string()},
                               "", data);
-        ASSERT_EQ(o.status, 0) << end << o.err;
-        EXPECT_NE(readFile(dir / data / "settings.plist").find("colored_card.png"), std::string::npos) << end;
+        ASSERT_EQ(o.status, 0) << c.name << o.err;
+        EXPECT_NE(readFile(dir / data / "settings.plist").find("colored_card.png"), std::string::npos) << c.name;
     }
 }
 

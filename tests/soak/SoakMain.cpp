@@ -19,8 +19,10 @@
 
 #include "Monkey.h"
 
-// Present in the sanitizer runtimes only: their reports end with this callback.
+// Present in the sanitizer runtimes only: their reports end with this callback, and LeakSanitizer can
+// look for leaks while the program runs (nonzero: some were found and reported).
 extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
+extern "C" int __lsan_do_recoverable_leak_check() __attribute__((weak));
 
 namespace fs = std::filesystem;
 
@@ -89,7 +91,8 @@ int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     long totalEvents = 0, totalFrames = 0;
     int deals = 0, wins = 0, launches = 0, failed = 0;
-    for (long e = 0; e < episodes; ++e) {
+    long ran = 0;
+    for (long e = 0; e < episodes; ++e, ++ran) {
         soak::EpisodeOptions options;
         options.seed = seed + static_cast<std::uint64_t>(e);
         options.events = static_cast<int>(events);
@@ -104,7 +107,10 @@ int main(int argc, char** argv) {
                       static_cast<unsigned long long>(options.seed), options.guided ? " (guided)" : "",
                       options.recording.c_str());
 
-        const soak::EpisodeResult result = soak::Monkey(options).run();
+        soak::EpisodeResult result = soak::Monkey(options).run();
+        // Whatever the episode left unreachable leaked in it: the game and its scenes are gone.
+        if (__lsan_do_recoverable_leak_check && __lsan_do_recoverable_leak_check() != 0)
+            result.failures.push_back("memory leaked in this episode (the LeakSanitizer report above)");
         totalEvents += result.events;
         totalFrames += result.frames;
         deals += result.deals;
@@ -112,11 +118,17 @@ int main(int argc, char** argv) {
         launches += result.launches;
         if (!result.failures.empty()) {
             ++failed;
-            std::fprintf(stderr, "soak: FAILED in the episode of seed %llu%s after event %ld:\n",
+            std::fprintf(stderr, "soak: FAILED in the episode of seed %llu%s %s:\n",
                          static_cast<unsigned long long>(options.seed), options.guided ? " (guided)" : "",
-                         result.failedAt);
+                         result.failedAt < 0 ? "at its end"
+                                             : ("after event " + std::to_string(result.failedAt)).c_str());
             for (const std::string& failure : result.failures) std::fprintf(stderr, "  %s\n", failure.c_str());
             std::fprintf(stderr, "  replay: tavolin8 --headless --script %s\n", options.recording.c_str());
+            // A leak is reported again by every later check: the first one is the one to look at.
+            if (__lsan_do_recoverable_leak_check) {
+                ++ran;
+                break;
+            }
         } else if (!keep) {
             fs::remove(options.recording, ec);
             fs::remove_all(data, ec);
@@ -129,7 +141,7 @@ int main(int argc, char** argv) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("soak: base seed %llu: %ld episodes, %ld events, %ld frames, %d deals, %d wins, %d launches, "
                 "%d failed, %.1f s\n",
-                static_cast<unsigned long long>(seed), episodes, totalEvents, totalFrames, deals, wins, launches,
+                static_cast<unsigned long long>(seed), ran, totalEvents, totalFrames, deals, wins, launches,
                 failed, seconds);
     if (failed == 0 && !keep) fs::remove_all(out, ec);
     // What a leak report at exit (the sanitizers check when the process ends) is about.
