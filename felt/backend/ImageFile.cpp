@@ -81,20 +81,34 @@ bool saveImagePng(const Image& image, const std::string& path) {
                                            image.height, 32, image.width * 4, SDL_PIXELFORMAT_ABGR8888);
     if (!surface) return false;
     // Written beside the target and renamed over it once complete and synced, so a kill or a second
-    // save at the same time leaves the old picture or the new one, never a torn file.
+    // save at the same time leaves the old picture or the new one, never a torn file. Named as the
+    // other temporaries ('.' + name + ".tmp-..."), which the next start sweeps when a kill left one.
     static std::atomic<unsigned> counter{0};
-    const std::string temporary =
-        path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
+    const auto slash = path.rfind('/');
+    const std::string temporary = path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".tmp-" +
+                                  std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
+    errno = 0;
     bool ok = IMG_SavePNG(surface, temporary.c_str()) == 0;
+    int error = errno;  // what the C library answered SDL's writes (SDL keeps no errno)
     SDL_FreeSurface(surface);
+    if (ok) {
+        // A full disk can fail the buffered writes without SDL noticing: only a whole PNG goes on.
+        const std::optional<std::string> bytes = FileService::readBytes(temporary, kMaxImageFileBytes);
+        ok = bytes && bytes->starts_with("\x89PNG\r\n\x1a\n") && pngChunksReachEnd(*bytes);
+    }
     if (ok) {
         const int fd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
         ok = fd >= 0 && ::fsync(fd) == 0;
+        if (!ok) error = errno;
         if (fd >= 0) ::close(fd);
     }
-    ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
+    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
+        ok = false;
+        error = errno;
+    }
     if (!ok) {
         std::remove(temporary.c_str());
+        reportCannotSave(path, error != 0 ? error : EIO);
         return false;
     }
     syncDirectoryOf(path);

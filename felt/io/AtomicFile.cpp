@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -57,6 +58,20 @@ bool syncDirectoryOf(const std::string& path) {
     return rc == 0;
 }
 
+namespace {
+std::atomic<bool> cannotSaveReported{false};
+}  // namespace
+
+void resetCannotSaveReport() {
+    cannotSaveReported = false;
+}
+
+void reportCannotSave(const std::string& path, int error) {
+    if (cannotSaveReported.exchange(true)) return;
+    std::fprintf(stderr, "tavolin8: cannot write to %s: %s; the game will not be saved\n", path.c_str(),
+                 std::strerror(error));
+}
+
 bool writeFileAtomically(const std::string& path, std::string_view bytes) {
     if (path.empty() || path.back() == '/') return false;
     std::string temp;
@@ -64,15 +79,21 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes) {
     for (unsigned attempt = 0; attempt < 16 && fd < 0; ++attempt) {
         temp = temporaryName(path);
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0 && errno != EEXIST) return false;
+        if (fd < 0 && errno != EEXIST) {
+            reportCannotSave(path, errno);
+            return false;
+        }
     }
     if (fd < 0) return false;
 
     bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    int error = ok ? 0 : errno;
     ok = ::close(fd) == 0 && ok;  // not retried on EINTR: on Linux the descriptor is gone either way
     if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
     if (!ok) {
+        if (error == 0) error = errno;
         ::unlink(temp.c_str());
+        reportCannotSave(path, error);
         return false;
     }
     return syncDirectoryOf(path);

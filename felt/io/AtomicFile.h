@@ -3,7 +3,7 @@
 // target, and the directory is fsynced: after a kill or power loss at any instant the target holds the
 // old or the new content, never a torn mix.
 //
-// Safe to call from any thread: it keeps no state between calls.
+// Safe to call from any thread.
 #pragma once
 
 #include <string>
@@ -12,8 +12,14 @@
 namespace felt {
 
 // Answers true when `path` now holds `bytes` durably. On any failure before the rename the temporary
-// file is removed, the old file is left untouched and the answer is false.
+// file is removed, the old file is left untouched and the answer is false (and reportCannotSave).
 bool writeFileAtomically(const std::string& path, std::string_view bytes);
+
+// Says on stderr that `path` could not be written (`error`: an errno value) and that the game will not
+// be saved, once: a full disk or a read-only directory fails every write after the first in the same
+// way. Choosing another writable directory (FileService::setWritablePath) lets it speak again.
+void reportCannotSave(const std::string& path, int error);
+void resetCannotSaveReport();
 
 // Makes a rename or removal of `path` durable by syncing its directory; answers success.
 bool syncDirectoryOf(const std::string& path);

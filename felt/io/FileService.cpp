@@ -120,6 +120,7 @@ const std::string& FileService::getWritablePath() {
 void FileService::setWritablePath(const std::string& dir) {
     writablePath_ = dir.empty() ? std::string() : withSlash(absolute(dir));
     writableChecked_ = false;
+    resetCannotSaveReport();
 }
 
 bool FileService::isWritable() {
@@ -135,10 +136,7 @@ void FileService::prepareWritableDirectory() {
     if (error == 0) error = probeWritable(writablePath_);
     writable_ = error == 0;
     if (writable_) removeStaleTemporaries(writablePath_);
-    if (!writable_) {
-        std::fprintf(stderr, "tavolin8: cannot write to %s: %s; the game will not be saved\n",
-                     writablePath_.c_str(), std::strerror(error));
-    }
+    if (!writable_) reportCannotSave(writablePath_, error);
 }
 
 bool FileService::isFileExist(const std::string& path) const {

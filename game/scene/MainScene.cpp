@@ -58,6 +58,7 @@ namespace {
 const char* const kFont = "fonts/NotoSansCJKjp-Medium.otf";
 const char* const kMonoFont = "fonts/NotoSansMonoCJKjp-Regular.otf";
 const char* const kSavedGameFile = "cards";
+const char* const kResumedCopyFile = ".cards.resumed";  // the resumed saved game, until its first save
 constexpr float kWallThickness = 40;  // points; the side walls of the falling cards
 
 KeyValueStore* store() {
@@ -160,6 +161,7 @@ MainScene::MainScene(const std::vector<Card>& deal) : MainScene() {
 }
 
 MainScene::~MainScene() {
+    dropResumedCopy();  // a game left without a save (won, or replaced by another) is over
     watcher.reset();
     setDrawMenuItem(nullptr);
     setStackCards(nullptr);
@@ -250,15 +252,22 @@ bool MainScene::init() {
     bool restored = false;
     auto& files = felt::FileService::shared();
     const std::string path = savedGamePath();
+    // A copy set aside by a start that was killed before its first save is not a saved game.
+    const std::string copy = path.substr(0, path.rfind('/') + 1) + kResumedCopyFile;
+    if (files.isFileExist(copy)) files.removeFile(copy);
     if (files.isFileExist(path)) {
         VariantMap saved = files.readVariantMap(path);
-        files.removeFile(path);
+        // Resumed once: the file goes, but aside (a rename needs no room on the disk) until this
+        // game's first save, which gives it back should it fail, on a full disk.
+        if (files.renameFile(path, copy)) resumedCopy = copy;
+        else files.removeFile(path);
         restored = restoreGame(std::move(saved));
         if (!restored) {
             discardRestoredCards();
             isRetry = retryScene;
             dealOrder = keptDeal;
             cards = keptDeal;
+            dropResumedCopy();
         }
     }
     if (!restored) {
@@ -1306,7 +1315,19 @@ void MainScene::saveCardsInfo() {
     map["cleared"] = moveStatus == MOVE_STATUS::CLEAR;
     map["c_index"] = rankIndex;
     map["b_retry"] = isRetry;
-    felt::FileService::shared().writeVariantMap(map, savedGamePath());
+    auto& files = felt::FileService::shared();
+    const bool saved = files.writeVariantMap(map, savedGamePath());
+    if (!saved && !resumedCopy.empty()) {
+        // Nothing could be written: the game as it was resumed is the saved game again.
+        if (files.renameFile(resumedCopy, savedGamePath())) resumedCopy.clear();
+    }
+    dropResumedCopy();
+}
+
+void MainScene::dropResumedCopy() {
+    if (resumedCopy.empty()) return;
+    felt::FileService::shared().removeFile(resumedCopy);
+    resumedCopy.clear();
 }
 
 bool MainScene::restoreGame(VariantMap map) {

@@ -255,6 +255,8 @@ private:
     float time = 0;
     felt::ui::Button* pauseBtn = nullptr;
     bool isRetry = false;
+    std::string resumedCopy;  // where the saved game this scene resumed lies aside, until its first save
+    void dropResumedCopy();
     History history;
     felt::Label* stackNumLabel = nullptr;
     CheckGameOverInfo checkInfo;
