@@ -185,6 +185,12 @@ Vec2 SdlView::toDesign(float windowX, float windowY) const {
 }
 
 void SdlView::processEvents(double timeoutSeconds) {
+    // A loop stopped before its first frame (sent to the background at once) draws nothing until it
+    // starts again: the window shows up anyway, or nobody could bring the game back.
+    if (!shown_ && window_ && !Director::getInstance()->isAnimating()) {
+        SDL_ShowWindow(sdlWindow(window_));
+        shown_ = true;
+    }
     SDL_Event event;
     int timeoutMs = static_cast<int>(std::ceil(std::max(0.0, timeoutSeconds) * 1000));
     bool have = timeoutMs > 0 ? SDL_WaitEventTimeout(&event, timeoutMs) != 0 : SDL_PollEvent(&event) != 0;
