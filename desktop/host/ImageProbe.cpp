@@ -3,6 +3,7 @@
 #include "felt/backend/ImageFile.h"
 
 #include <cstdlib>
+#include <string>
 
 namespace desktop {
 
@@ -136,9 +137,43 @@ bool jpegReachesEnd(std::string_view b) {
     return false;
 }
 
+// The LZW codes of a frame: each is a colour, the clear or end code, an entry of the table or the one
+// being added, never a later one. SDL_image's GIF decoder follows table links without a bound, so one
+// code beyond the table sends it writing past its buffers.
+bool gifCodesValid(std::string_view data, std::uint32_t minCodeSize) {
+    const std::uint32_t clear = 1u << minCodeSize, end = clear + 1;
+    std::uint32_t width = minCodeSize + 1, next = end + 1;
+    bool afterClear = true;  // the first code after a clear adds no entry
+    std::uint32_t bits = 0;
+    int held = 0;
+    for (std::size_t at = 0;;) {
+        while (held < static_cast<int>(width)) {
+            if (at == data.size()) return true;  // no end code: the decoder stops at the data's end
+            bits |= byteAt(data, at++) << held;
+            held += 8;
+        }
+        const std::uint32_t code = bits & ((1u << width) - 1);
+        bits >>= width;
+        held -= static_cast<int>(width);
+        if (code == clear) {
+            width = minCodeSize + 1;
+            next = end + 1;
+            afterClear = true;
+            continue;
+        }
+        if (code == end) return true;
+        if (code > next || (code == next && afterClear)) return false;
+        if (!afterClear && next < 4096) {
+            ++next;
+            if (next == (1u << width) && width < 12) ++width;
+        }
+        afterClear = false;
+    }
+}
+
 // The blocks of a GIF, walked to its trailer: extensions and frames, each frame inside the logical
-// screen. SDL_image's GIF reader skips bytes it does not know and frees a bad pointer on some of what
-// it then reads, so only a GIF that is well formed all through is decoded.
+// screen with valid LZW codes. SDL_image's GIF reader skips bytes it does not know and frees a bad
+// pointer on some of what it then reads, so only a GIF that is well formed all through is decoded.
 bool gifWellFormed(std::string_view b) {
     if (b.size() < 13) return false;
     const std::uint32_t screenWidth = le16(b, 6), screenHeight = le16(b, 8);
@@ -146,12 +181,14 @@ bool gifWellFormed(std::string_view b) {
         return (packed & 0x80) ? std::size_t{3} << ((packed & 7) + 1) : std::size_t{0};
     };
     std::size_t i = 13 + colourTable(byteAt(b, 10));
-    // Sub-blocks: a size byte and that many bytes, ended by a size of 0.
-    const auto skipSubBlocks = [&] {
+    // Sub-blocks: a size byte and that many bytes, ended by a size of 0. Their data is appended to
+    // `data` when given.
+    const auto skipSubBlocks = [&](std::string* data = nullptr) {
         while (i < b.size()) {
             const std::size_t n = byteAt(b, i);
             ++i;
             if (n == 0) return true;
+            if (data) data->append(b.substr(i, n));
             i += n;
         }
         return false;
@@ -171,7 +208,9 @@ bool gifWellFormed(std::string_view b) {
         i += 9 + colourTable(byteAt(b, i + 8));
         if (i >= b.size()) return false;
         const std::uint32_t codeSize = byteAt(b, i++);
-        if (codeSize < 2 || codeSize > 8 || !skipSubBlocks()) return false;
+        std::string codes;
+        if (codeSize < 2 || codeSize > 8 || !skipSubBlocks(&codes) || !gifCodesValid(codes, codeSize))
+            return false;
     }
     return false;
 }

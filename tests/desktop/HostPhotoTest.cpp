@@ -147,6 +147,10 @@ TEST_F(HostPhotoTest, PreparesEachPickedFileOrAnswersTheRightError) {
          Status::UNREADABLE},
         {"a GIF cut before its trailer", [&] { return gifFile(std::string(kGif).substr(0, 40), "cut.gif"); },
          true, Status::UNREADABLE},
+        // Its first code (7, read from 0x07) names no colour and no table entry yet.
+        {"a GIF whose LZW data names an entry not yet made",
+         [&] { return gifFile(std::string(kGif).replace(38, 1, "\x07"), "codes.gif"); }, true,
+         Status::UNREADABLE},
         {"a text file named .png",
          [&] {
              hosttest::writeBytes(in("notes.png"), "shopping: milk, eggs\n");
