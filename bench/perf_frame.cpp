@@ -194,8 +194,8 @@ public:
         : SdlRenderDevice(renderer), surface_(surface), renderer_(renderer) {}
     ~RecordingDevice() override = default;
 
-    void drawTriangles(TextureHandle texture, felt::BlendMode blend, const felt::Vertex* vertices, int vertexCount,
-                       const int* indices, int indexCount) override {
+    void drawTriangles(TextureHandle texture, felt::BlendMode blend, const felt::Vertex* vertices,
+                       int vertexCount, const int* indices, int indexCount) override {
         if (recording)
             calls.push_back({texture, blend, std::vector<felt::Vertex>(vertices, vertices + vertexCount),
                              std::vector<int>(indices, indices + indexCount)});
@@ -209,7 +209,8 @@ public:
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
         for (const Call& call : calls) {
-            const SDL_BlendMode mode = call.blend == felt::BlendMode::ADDITIVE ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+            const SDL_BlendMode mode =
+                call.blend == felt::BlendMode::ADDITIVE ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
             auto* texture = static_cast<SDL_Texture*>(call.texture);
             if (texture)
                 SDL_SetTextureBlendMode(texture, mode);
@@ -238,7 +239,8 @@ public:
     void destroyTexture(TextureHandle) override {}
     void setTarget(TextureHandle) override {}
     void clear(felt::Color4B) override {}
-    void drawTriangles(TextureHandle, felt::BlendMode, const felt::Vertex* vertices, int, const int*, int) override {
+    void drawTriangles(TextureHandle, felt::BlendMode, const felt::Vertex* vertices, int, const int*,
+                       int) override {
         benchmark::DoNotOptimize(vertices);
     }
     bool readPixels(felt::Image&) override { return false; }
@@ -310,12 +312,20 @@ void GameDraw(benchmark::State& state, Moment moment, Way way) {
     SDL_FreeSurface(surface);
 }
 
-BENCHMARK_CAPTURE(GameDraw, table/engine, Moment::TABLE, Way::ENGINE)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(GameDraw, table/direct, Moment::TABLE, Way::DIRECT)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(GameDraw, table/walk, Moment::TABLE, Way::WALK)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(GameDraw, clear/engine, Moment::CLEAR, Way::ENGINE)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(GameDraw, clear/direct, Moment::CLEAR, Way::DIRECT)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(GameDraw, clear/walk, Moment::CLEAR, Way::WALK)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(GameDraw, table / engine, Moment::TABLE, Way::ENGINE)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(GameDraw, table / direct, Moment::TABLE, Way::DIRECT)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(GameDraw, table / walk, Moment::TABLE, Way::WALK)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(GameDraw, clear / engine, Moment::CLEAR, Way::ENGINE)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(GameDraw, clear / direct, Moment::CLEAR, Way::DIRECT)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(GameDraw, clear / walk, Moment::CLEAR, Way::WALK)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

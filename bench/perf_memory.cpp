@@ -148,8 +148,8 @@ public:
     XServer() {
         int fds[2];
         if (pipe(fds) != 0) return;
-        std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                         "1280x1024x24", "-nolisten", "tcp"};
+        std::vector<std::string> args = {
+            "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -192,14 +192,15 @@ void PeakMemory(benchmark::State& state, bool window) {
     const fs::path dir = fs::temp_directory_path() / ("tavolin8-bench-memory-" + std::to_string(getpid()));
     fs::create_directories(dir);
     const fs::path script = dir / "dialogs.txt";
-    std::ofstream(script) << kDialogs << readFile(fs::path(TAVOLIN8_SOURCE_DIR) / "tests/data/winnable.script")
-                          << kEnd;
+    std::ofstream(script) << kDialogs
+                          << readFile(fs::path(TAVOLIN8_SOURCE_DIR) / "tests/data/winnable.script") << kEnd;
     const std::string deal = (fs::path(TAVOLIN8_SOURCE_DIR) / "tests/data/winnable.deal").string();
     long peak = 0;
     for (auto _ : state) {
         fs::remove_all(dir / "data");
-        std::vector<std::string> args = {TAVOLIN8_BINARY, "--data-dir", (dir / "data").string(), "--deal", deal,
-                                         "--script", script.string()};
+        std::vector<std::string> args = {TAVOLIN8_BINARY, "--data-dir", (dir / "data").string(),
+                                         "--deal",        deal,         "--script",
+                                         script.string()};
         if (!window) args.insert(args.begin() + 1, "--headless");
         const Run run = runGame(args, display);
         if (run.status != 0) {

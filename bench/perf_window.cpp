@@ -130,11 +130,12 @@ private:
     // pixel that is not black: cheap enough to ask for every millisecond without slowing the game.
     bool drawn(Window window) {
         XWindowAttributes attributes;
-        if (!XGetWindowAttributes(display_, window, &attributes) || attributes.map_state != IsViewable) return false;
+        if (!XGetWindowAttributes(display_, window, &attributes) || attributes.map_state != IsViewable)
+            return false;
         const int side = std::min({16, attributes.width, attributes.height});
         if (side <= 0) return false;
-        XImage* image = XGetImage(display_, window, (attributes.width - side) / 2, (attributes.height - side) / 2,
-                                  side, side, AllPlanes, ZPixmap);
+        XImage* image = XGetImage(display_, window, (attributes.width - side) / 2,
+                                  (attributes.height - side) / 2, side, side, AllPlanes, ZPixmap);
         if (!image) return false;
         bool any = false;
         for (int y = 0; y < image->height && !any; ++y)
@@ -155,7 +156,8 @@ XServer* server() {
 }
 
 std::filesystem::path freshDataDir() {
-    const auto dir = std::filesystem::temp_directory_path() / ("tavolin8-bench-window-" + std::to_string(getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("tavolin8-bench-window-" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     return dir;
 }
@@ -182,7 +184,8 @@ double cpuSeconds(pid_t pid) {
 double cpuSecondsPrecise(pid_t pid) {
     double total = 0;
     std::error_code error;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    for (const auto& task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
         std::ifstream in(task.path() / "schedstat");
         unsigned long long ns = 0;
         if (in >> ns) total += double(ns) / 1e9;

@@ -25,9 +25,13 @@ float clampUnit(float v) {
     return std::min(v, 1.0f);
 }
 
-int mixVolume(float unit) { return static_cast<int>(std::lround(clampUnit(unit) * MIX_MAX_VOLUME)); }
+int mixVolume(float unit) {
+    return static_cast<int>(std::lround(clampUnit(unit) * MIX_MAX_VOLUME));
+}
 
-std::string resolve(const std::string& file) { return FileService::shared().fullPathForAsset(file); }
+std::string resolve(const std::string& file) {
+    return FileService::shared().fullPathForAsset(file);
+}
 
 // SDL2_mixer, opened when the device is (on the preload worker as a rule): with its decoders it
 // brings over a dozen shared objects (FluidSynth, GLib, JACK, ...) that the start-up of the game

@@ -62,8 +62,9 @@ std::optional<Image> loadImageFile(const std::string& path) {
                     SDL_FreeSurface(rgba);
                 }
             } else {
-                ok = SDL_ConvertPixels(loaded->w, loaded->h, loaded->format->format, loaded->pixels, loaded->pitch,
-                                       SDL_PIXELFORMAT_ABGR8888, image->pixels.data(), loaded->w * 4) == 0;
+                ok = SDL_ConvertPixels(loaded->w, loaded->h, loaded->format->format, loaded->pixels,
+                                       loaded->pitch, SDL_PIXELFORMAT_ABGR8888, image->pixels.data(),
+                                       loaded->w * 4) == 0;
             }
             SDL_UnlockSurface(loaded);
         }

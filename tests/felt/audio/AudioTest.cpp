@@ -168,7 +168,8 @@ TEST_F(AudioTest, PreloadsOnTheWorkerFinishBeforeTheNextCall) {
 
 TEST_F(AudioTest, TheGamesSoundsDecode) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    for (const char* name : {"se/card-turn-over1.ogg", "se/card-shuffle2.ogg", "se/clear.ogg", "se/card-put1.ogg"}) {
+    for (const char* name :
+         {"se/card-turn-over1.ogg", "se/card-shuffle2.ogg", "se/clear.ogg", "se/card-put1.ogg"}) {
         if (!felt::FileService::shared().isFileExist(felt::FileService::shared().fullPathForAsset(name)))
             GTEST_SKIP() << name << " has not been generated";
         const int id = Audio::shared().play(name);

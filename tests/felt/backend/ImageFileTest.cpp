@@ -59,10 +59,8 @@ TEST(ImageFileTest, EveryLayoutDecodesToTheSameRgbaPixels) {
         bool hasAlpha;
         bool jpeg;
     } cases[] = {
-        {"rgba", SDL_PIXELFORMAT_ABGR8888, true, false},
-        {"argb", SDL_PIXELFORMAT_ARGB8888, true, false},
-        {"rgb", SDL_PIXELFORMAT_RGB24, false, false},
-        {"palette", SDL_PIXELFORMAT_INDEX8, true, false},
+        {"rgba", SDL_PIXELFORMAT_ABGR8888, true, false}, {"argb", SDL_PIXELFORMAT_ARGB8888, true, false},
+        {"rgb", SDL_PIXELFORMAT_RGB24, false, false},    {"palette", SDL_PIXELFORMAT_INDEX8, true, false},
         {"jpeg", SDL_PIXELFORMAT_RGB24, false, true},
     };
     for (const auto& c : cases) {

@@ -103,7 +103,11 @@ TEST_F(TextureTest, PixelsThatDifferFromTheFileAreKept) {
         std::uint8_t shade;  // of the pixels that must reach a new device
     } cases[] = {
         {"setImage", [](Texture& t) { t.setImage(painted(77)); }, 77},
-        {"editImage", [](Texture& t) { t.editImage().setPixel(0, 0, {0, 0, 77, 255}); }, 9},
+        {"editImage",
+         [](Texture& t) {
+             t.editImage().setPixel(0, 0, {0, 0, 77, 255});
+         },
+         9},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
