@@ -12,7 +12,10 @@ namespace felt {
 
 namespace {
 constexpr int kPageSize = 512;  // pixels; a page holds a few hundred glyphs of a label's size
-constexpr int kPadding = 1;     // between glyphs, so sampling never bleeds into a neighbour
+// A font's first page: most fonts of a game (one per size used) draw a few dozen glyphs, which fit
+// here; a 512 page for each was 2 MB apiece (its pixels and the device's copy).
+constexpr int kFirstPageSize = 256;
+constexpr int kPadding = 1;  // between glyphs, so sampling never bleeds into a neighbour
 
 std::map<std::pair<std::string, int>, std::unique_ptr<Font>>& fonts() {
     static std::map<std::pair<std::string, int>, std::unique_ptr<Font>> cache;
@@ -47,7 +50,8 @@ Font::Font(std::unique_ptr<FontFace> face, int pixelSize) : face_(std::move(face
 Font::~Font() = default;
 
 Texture* Font::newPage() {
-    Texture* page = Texture::createWithImage(Image(kPageSize, kPageSize));
+    const int side = pages_.empty() ? kFirstPageSize : kPageSize;
+    Texture* page = Texture::createWithImage(Image(side, side));
     pages_.emplace_back(page);
     shelfX_ = shelfY_ = shelfHeight_ = 0;
     return page;
@@ -64,16 +68,20 @@ const Font::Glyph& Font::glyph(char32_t codepoint) {
     const int w = bitmap.image.width, h = bitmap.image.height;
     if (!bitmap.image.empty() && w + kPadding <= kPageSize && h + kPadding <= kPageSize) {
         if (pages_.empty()) newPage();
-        if (shelfX_ + w + kPadding > kPageSize) {  // next shelf
+        int side = pages_.back()->getPixelsWide();
+        if (shelfX_ + w + kPadding > side) {  // next shelf
             shelfY_ += shelfHeight_ + kPadding;
             shelfX_ = 0;
             shelfHeight_ = 0;
         }
-        if (shelfY_ + h + kPadding > kPageSize) newPage();
+        if (shelfY_ + h + kPadding > side || w + kPadding > side) {
+            newPage();
+            side = pages_.back()->getPixelsWide();
+        }
         Texture* page = pages_.back().get();
         Image& pixels = page->editImage();
         for (int y = 0; y < h; ++y)
-            std::memcpy(&pixels.pixels[(static_cast<std::size_t>(shelfY_ + y) * kPageSize + shelfX_) * 4],
+            std::memcpy(&pixels.pixels[(static_cast<std::size_t>(shelfY_ + y) * side + shelfX_) * 4],
                         &bitmap.image.pixels[static_cast<std::size_t>(y) * w * 4],
                         static_cast<std::size_t>(w) * 4);
         glyph.page = page;

@@ -1,0 +1,71 @@
+// Glyph pages: a font starts with a small page and goes on with full-size ones; every glyph lies
+// whole inside its page, apart from the others, with its pixels copied in.
+#include "felt/render/Font.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+#include "felt/core/Director.h"
+#include "felt/render/Texture.h"
+#include "felt/scene/Label.h"
+
+namespace {
+
+using felt::Font;
+
+std::string systemFontFile() {
+    felt::Director::getInstance();
+    felt::Label* label = felt::Label::createWithSystemFont("x", 20);
+    return label ? label->getFontFile() : std::string();
+}
+
+TEST(FontTest, PagesGrowFromASmallFirstOneAndHoldEveryGlyphWhole) {
+    const std::string file = systemFontFile();
+    ASSERT_FALSE(file.empty());
+    // Sizes no other test uses, so each font starts with no page: many small glyphs, and one too big
+    // for the first page.
+    const struct {
+        int size;
+        std::u32string text;
+    } cases[] = {
+        {47, U"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789!?#%&@$"},
+        {301, U"W"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        Font* font = Font::get(file, c.size);
+        ASSERT_NE(font, nullptr);
+        std::map<felt::Texture*, std::vector<felt::Rect>> placed;
+        std::vector<felt::Texture*> order;
+        for (char32_t code : c.text) {
+            const Font::Glyph& glyph = font->glyph(code);
+            ASSERT_NE(glyph.page, nullptr) << static_cast<int>(code);
+            if (!placed.count(glyph.page)) order.push_back(glyph.page);
+            const felt::Rect r = glyph.rect;
+            const felt::Image& page = glyph.page->getImage();
+            EXPECT_GE(r.getMinX(), 0);
+            EXPECT_GE(r.getMinY(), 0);
+            EXPECT_LE(r.getMaxX(), page.width);
+            EXPECT_LE(r.getMaxY(), page.height);
+            for (const felt::Rect& other : placed[glyph.page]) EXPECT_FALSE(r.intersectsRect(other));
+            placed[glyph.page].push_back(r);
+            bool inked = false;
+            for (int y = int(r.getMinY()); y < int(r.getMaxY()) && !inked; ++y)
+                for (int x = int(r.getMinX()); x < int(r.getMaxX()) && !inked; ++x)
+                    inked = page.pixelAt(x, y).a > 0;
+            EXPECT_TRUE(inked) << static_cast<int>(code);
+        }
+        // The first page is the small one; the glyphs that did not fit went on to full-size pages.
+        ASSERT_GE(order.size(), 1u);
+        EXPECT_EQ(order.front()->getPixelsWide(), c.size == 301 ? 512 : 256);
+        if (c.size == 47) {
+            ASSERT_EQ(order.size(), 2u);
+            EXPECT_EQ(order.back()->getPixelsWide(), 512);
+        }
+    }
+    felt::Director::destroyInstance();
+}
+
+}  // namespace
