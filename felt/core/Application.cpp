@@ -180,16 +180,13 @@ int Application::runWindowed(const RunOptions& options) {
 }
 
 void Application::finish() {
-    // Functions still queued run (a stopped loop runs only the queue), and image saves still writing
-    // hand their callbacks over and those run too, while the scene is still there: their owners are
-    // not left waiting for an answer. A queued host answer may start one more save.
-    if (Director* director = Director::peekInstance()) {
-        director->stopAnimation();
-        director->drawFrame(0);
-        for (int round = 0; round < 8 && RenderTexture::isSaving(); ++round) {
-            RenderTexture::waitForSaves();
-            director->drawFrame(0);
-        }
+    // Image saves still writing finish, and their answers run while the scene is still there: their
+    // owners are not left waiting for them. (Other functions still queued go with the director, as
+    // they always did: a host's answer that comes as the game ends is not acted on.)
+    for (int round = 0; round < 8; ++round) {
+        RenderTexture::waitForSaves();
+        RenderTexture::runFinishedSaves();
+        if (!RenderTexture::isSaving()) break;
     }
     // The director's end: the running scene exits and the view closes.
     Director::destroyInstance();

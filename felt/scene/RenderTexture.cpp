@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "felt/backend/ImageFile.h"
 #include "felt/backend/SdlRenderDevice.h"
@@ -140,10 +141,11 @@ const Image& RenderTexture::getImage() const {
 }
 
 namespace {
-// Saves whose callback is not yet queued.
+// Saves still writing, and the answers of finished ones that the game thread has not run yet.
 std::mutex savesMutex;
 std::condition_variable savesDone;
 int savesRunning = 0;
+std::vector<std::function<void()>> finishedSaves;
 }  // namespace
 
 bool RenderTexture::saveToFile(const std::string& fileName,
@@ -159,11 +161,15 @@ bool RenderTexture::saveToFile(const std::string& fileName,
     std::thread([image = std::move(image), fullPath, callback = std::move(callback)]() mutable {
         const bool ok = saveImagePng(image, fullPath);
         releaseImageThreadResources();
-        if (callback)
-            Director::post([ok, fullPath, callback = std::move(callback)] { callback(ok, fullPath); });
-        std::lock_guard<std::mutex> lock(savesMutex);
-        --savesRunning;
+        {
+            std::lock_guard<std::mutex> lock(savesMutex);
+            if (callback)
+                finishedSaves.push_back([ok, fullPath, callback = std::move(callback)] { callback(ok, fullPath); });
+            --savesRunning;
+        }
         savesDone.notify_all();
+        // The next frame answers it; when the director is gone, the application's end already has.
+        Director::post([] { runFinishedSaves(); });
     }).detach();
     return true;
 }
@@ -171,6 +177,15 @@ bool RenderTexture::saveToFile(const std::string& fileName,
 void RenderTexture::waitForSaves() {
     std::unique_lock<std::mutex> lock(savesMutex);
     savesDone.wait(lock, [] { return savesRunning == 0; });
+}
+
+void RenderTexture::runFinishedSaves() {
+    std::vector<std::function<void()>> answers;
+    {
+        std::lock_guard<std::mutex> lock(savesMutex);
+        answers.swap(finishedSaves);
+    }
+    for (auto& answer : answers) answer();
 }
 
 bool RenderTexture::isSaving() {

@@ -44,11 +44,13 @@ public:
     // on the game thread (through Director::perform). False when the file name is unusable.
     bool saveToFile(const std::string& fileName,
                     std::function<void(bool ok, const std::string& fullPath)> callback);
-    // Blocks until every save started so far has written its file and queued its callback on the
-    // director. The application calls it as it ends, then runs the queue: a save's owner (a dialog
-    // that keeps itself alive for the callback) is not left waiting for an answer that never comes.
+    // Blocks until every save started so far has written its file. The application calls it as it
+    // ends, then runFinishedSaves: a save's owner (a dialog that keeps itself alive for the callback)
+    // is not left waiting for an answer that never comes. Nothing else queued on the director runs.
     static void waitForSaves();
-    // Some save has not queued its callback yet.
+    // Runs the callbacks of the saves that have finished and not been answered yet (game thread).
+    static void runFinishedSaves();
+    // Some save is still writing.
     static bool isSaving();
 
     void draw(Renderer& renderer, const Transform2D& transform, std::uint8_t displayedOpacity) override;

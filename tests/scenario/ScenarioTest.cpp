@@ -276,8 +276,7 @@ TEST_F(Scenario, CommandsWaitForAnUndoMadeWhileAHintIsShown) {
 
 TEST_F(Scenario, ACardBackStillBeingSavedWhenTheGameEndsIsKept) {
     // The chosen colour's card back is written on a worker thread; the game ends (quit, or a restart)
-    // a frame later, long before the file is written, or even before the answer that starts the
-    // composer was carried out. The end runs what is queued and waits for the save, whose answer
+    // a frame later, long before the file is written. The end waits for the save, whose answer
     // reaches the composer: the card back is kept, and the composer with its scene is not left
     // waiting (it held itself and the scene for that answer, which never came: both leaked).
     const std::string opened = "frames 1\nexpect /game/dialogs/0/kind == \"photo-card\"\n";
@@ -287,7 +286,6 @@ TEST_F(Scenario, ACardBackStillBeingSavedWhenTheGameEndsIsKept) {
     } cases[] = {
         {"quit", opened + "quit\n"},
         {"restart", opened + "restart\nexpect /settings/c_c_p_key contains \"colored_card.png\"\n"},
-        {"quit-at-once", "quit\n"},
     };
     for (const auto& c : cases) {
         const std::string data = std::string("data-") + c.name;

@@ -534,7 +534,12 @@ bool Monkey::guidedStep(MainScene& game) {
 void Monkey::choose() {
     MainScene* game = TableTargets::runningGame();
     const bool dialogOpen = game && !TableTargets::dialogs(game).empty();
-    const bool pending = platform::NativeController::getCallLog().size() > hostAnswered_;
+    const auto& log = platform::NativeController::getCallLog();
+    const bool pending = log.size() > hostAnswered_;
+    // A new game waits for the end of its advertisement with the table given up (no listeners, the
+    // last card still awaited): the host closes it before anything else, as the phone's does.
+    for (std::size_t i = hostAnswered_; i < log.size(); ++i)
+        if (log[i].name == "dispInterstitialAds" && answerHost(false)) return;
     // Each choice: a weight, and an action that queues events (false when it cannot here).
     std::vector<std::pair<int, std::function<bool()>>> choices;
     auto add = [&](int weight, std::function<bool()> action) { choices.emplace_back(weight, std::move(action)); };
