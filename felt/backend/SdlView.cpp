@@ -258,7 +258,7 @@ void SdlView::handleEvent(const void* raw) {
                        {e.tfinger.x * design.width, (1 - e.tfinger.y) * design.height});
             break;
         case SDL_KEYDOWN:
-            if (!e.key.repeat) keyPressed(mapKey(e.key.keysym.sym));
+            keyPressed(mapKey(e.key.keysym.sym), e.key.repeat != 0);
             break;
         case SDL_KEYUP:
             keyReleased(mapKey(e.key.keysym.sym));

@@ -17,8 +17,9 @@ namespace {
 ViewBackend defaultBackend = ViewBackend::WINDOW;
 std::function<void(const InputEvent&)> inputObserver;
 
-void notify(InputEvent::Type type, int id = 0, Vec2 point = {}, KeyCode key = KeyCode::UNKNOWN) {
-    if (inputObserver) inputObserver(InputEvent{type, id, point, key});
+void notify(InputEvent::Type type, int id = 0, Vec2 point = {}, KeyCode key = KeyCode::UNKNOWN,
+            bool repeat = false) {
+    if (inputObserver) inputObserver(InputEvent{type, id, point, key, repeat});
 }
 }  // namespace
 
@@ -96,9 +97,9 @@ void View::touchCancelled(int id, Vec2 point) {
     Director::getInstance()->requestRedraw();
 }
 
-void View::keyPressed(KeyCode code) {
-    notify(InputEvent::Type::KEY_PRESSED, 0, {}, code);
-    Director::getInstance()->getEventDispatcher()->dispatchKey(code, true);
+void View::keyPressed(KeyCode code, bool repeat) {
+    notify(InputEvent::Type::KEY_PRESSED, 0, {}, code, repeat);
+    Director::getInstance()->getEventDispatcher()->dispatchKey(code, true, repeat);
     Director::getInstance()->requestRedraw();
 }
 

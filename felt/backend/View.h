@@ -37,6 +37,7 @@ struct InputEvent {
     int touchId = 0;
     Vec2 point;
     KeyCode key = KeyCode::UNKNOWN;
+    bool repeat = false;  // KEY_PRESSED sent again by a held key
 };
 
 class View {
@@ -76,8 +77,9 @@ public:
     void touchMoved(int id, Vec2 point);
     void touchEnded(int id, Vec2 point);
     void touchCancelled(int id, Vec2 point);
-    // Press and release of a key.
-    void keyPressed(KeyCode code);
+    // Press and release of a key. `repeat`: the press is one the system repeats while the key is
+    // held (only listeners that hear repeats get it).
+    void keyPressed(KeyCode code, bool repeat = false);
     void keyReleased(KeyCode code);
     // The application went to the background or came back (the hooks above, once per change).
     void setInBackground(bool background);

@@ -15,10 +15,15 @@ public:
     // The node of the listener being called (null for a fixed-priority listener).
     Node* getCurrentTarget() const { return currentTarget_; }
     void setCurrentTarget(Node* node) { currentTarget_ = node; }
+    // A key press the system sent again because the key is held down (false for the first press,
+    // for releases and for touches).
+    bool isRepeat() const { return repeat_; }
+    void setRepeat(bool repeat) { repeat_ = repeat; }
 
 private:
     Type type_;
     Node* currentTarget_ = nullptr;
+    bool repeat_ = false;
 };
 
 }  // namespace felt

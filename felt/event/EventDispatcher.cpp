@@ -226,14 +226,17 @@ void EventDispatcher::cancelTouch(Touch* touch, const EventListener* keep) {
     endDispatch();
 }
 
-void EventDispatcher::dispatchKey(KeyCode code, bool pressed) {
+void EventDispatcher::dispatchKey(KeyCode code, bool pressed, bool repeat) {
+    repeat = repeat && pressed;  // only presses repeat
     ++dispatching_;
     const std::vector<std::size_t> order = deliveryOrder(static_cast<int>(EventListener::Kind::KEYBOARD));
     Event event(Event::Type::KEYBOARD);
+    event.setRepeat(repeat);
     for (std::size_t index : order) {
         const Record& record = records_[index];
         if (!canHear(record)) continue;
         auto* listener = static_cast<KeyListener*>(record.listener);
+        if (repeat && !listener->hearsRepeats()) continue;
         RefPtr<EventListener> heldListener(listener);
         RefPtr<Node> heldNode(record.node);
         event.setCurrentTarget(record.node);

@@ -48,7 +48,9 @@ public:
     // Ends `touch` for every listener that claimed it except `keep`: each hears onTouchCancelled
     // and nothing more of that touch. A scrolling list takes a touch over from its rows this way.
     void cancelTouch(Touch* touch, const EventListener* keep);
-    void dispatchKey(KeyCode code, bool pressed);
+    // A press (`pressed`) or release of `code`; `repeat`: a press repeated while the key is held,
+    // heard only by the key listeners that hear repeats.
+    void dispatchKey(KeyCode code, bool pressed, bool repeat = false);
 
 private:
     struct Record {

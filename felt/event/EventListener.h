@@ -54,17 +54,25 @@ private:
     bool swallow_ = false;
 };
 
-// Keyboard listener: every registered key listener hears every key.
+// Keyboard listener: every registered key listener hears every key. The presses a held key repeats
+// reach only the listeners that ask for them (the event's isRepeat() tells them apart): a command
+// key held a moment too long still acts once.
 class KeyListener : public EventListener {
 public:
     static KeyListener* create();
     bool init() { return true; }
+
+    void setHearsRepeats(bool hears) { hearsRepeats_ = hears; }
+    bool hearsRepeats() const { return hearsRepeats_; }
 
     std::function<void(KeyCode, Event*)> onKeyPressed;
     std::function<void(KeyCode, Event*)> onKeyReleased;
 
 protected:
     KeyListener() : EventListener(Kind::KEYBOARD) {}
+
+private:
+    bool hearsRepeats_ = false;
 };
 
 }  // namespace felt

@@ -7,6 +7,7 @@
 #include "cards/CardSprite.h"
 #include "felt/backend/Clipboard.h"
 #include "felt/core/Director.h"
+#include "felt/event/Event.h"
 #include "felt/event/EventDispatcher.h"
 #include "felt/event/Touch.h"
 #include "felt/scene/ColorLayer.h"
@@ -158,7 +159,10 @@ bool KeyboardPlay::init(MainScene* game) {
     }
 
     auto* keys = felt::KeyListener::create();
-    keys->onKeyPressed = [this](KeyCode code, felt::Event*) { keyPressed(code); };
+    keys->setHearsRepeats(true);
+    keys->onKeyPressed = [this](KeyCode code, felt::Event* event) {
+        keyPressed(code, event && event->isRepeat());
+    };
     keys->onKeyReleased = [this](KeyCode code, felt::Event*) { keyReleased(code); };
     felt::Director::getInstance()->getEventDispatcher()->addListener(keys, this);
 
@@ -388,7 +392,16 @@ void KeyboardPlay::cycleFocus(int step) {
 // Keys
 // ----------------------------------------------------------------------------------------------
 
-void KeyboardPlay::keyPressed(KeyCode code) {
+namespace {
+
+bool isArrow(KeyCode code) {
+    return code == KeyCode::UP || code == KeyCode::DOWN || code == KeyCode::LEFT || code == KeyCode::RIGHT;
+}
+
+}  // namespace
+
+void KeyboardPlay::keyPressed(KeyCode code, bool repeat) {
+    if (repeat && !isArrow(code)) return;
     if (code == KeyCode::CTRL) {
         ctrlDown = true;
         return;

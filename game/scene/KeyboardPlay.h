@@ -10,6 +10,9 @@
 // With a dialog open the ring lies over its controls instead: arrows and Tab move it, Enter or Space
 // taps, Left and Right move a slider, Escape (the back key) closes the dialog as before.
 //
+// A held arrow keeps moving the ring (or a slider); every other key acts once however long it is
+// held, so a held U undoes one move, not the game.
+//
 // The ring shows only once a navigation key was pressed, and a real touch hides it again (for every
 // game of this run): a player who never uses the keyboard sees the table exactly as without it.
 //
@@ -68,8 +71,9 @@ public:
     static bool isActive();
     static void setActive(bool active);
 
-    // The keys; the node's key listener calls them. Back (Escape) is left to the scene.
-    void keyPressed(felt::KeyCode code);
+    // The keys; the node's key listener calls them. Back (Escape) is left to the scene. `repeat`: a
+    // press repeated by a held key, which moves the focus on (arrows) and does nothing else.
+    void keyPressed(felt::KeyCode code, bool repeat = false);
     void keyReleased(felt::KeyCode code);
 
     // What can take the focus now, in reading order (top row first, left to right): the topmost

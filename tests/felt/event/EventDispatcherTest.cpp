@@ -257,6 +257,31 @@ TEST_F(EventFixture, KeysReachEveryHearingListener) {
     EXPECT_EQ(takeLog(), (Log{"layer:pressed:back", "layer:released:back", "global:back"}));
 }
 
+TEST_F(EventFixture, RepeatedPressesReachOnlyTheListenersThatHearThem) {
+    Node* layer = child(scene_, "layer");
+    auto* once = KeyListener::create();
+    once->onKeyPressed = [this](KeyCode code, Event* event) {
+        log_.push_back(std::string("once:") + keyCodeName(code) + (event->isRepeat() ? ":repeat" : ""));
+    };
+    dispatcher_->addListener(once, layer);
+    auto* held = KeyListener::create();
+    held->setHearsRepeats(true);
+    held->onKeyPressed = [this](KeyCode code, Event* event) {
+        log_.push_back(std::string("held:") + keyCodeName(code) + (event->isRepeat() ? ":repeat" : ""));
+    };
+    held->onKeyReleased = [this](KeyCode code, Event* event) {
+        log_.push_back(std::string("held:up:") + keyCodeName(code) + (event->isRepeat() ? ":repeat" : ""));
+    };
+    dispatcher_->addListener(held, 1);
+
+    dispatcher_->dispatchKey(KeyCode::LEFT, true);
+    dispatcher_->dispatchKey(KeyCode::LEFT, true, true);
+    dispatcher_->dispatchKey(KeyCode::LEFT, true, true);
+    dispatcher_->dispatchKey(KeyCode::LEFT, false, true);  // a release never counts as a repeat
+    EXPECT_EQ(takeLog(),
+              (Log{"once:left", "held:left", "held:left:repeat", "held:left:repeat", "held:up:left"}));
+}
+
 TEST(KeyCode, NamesRoundTrip) {
     for (KeyCode code : {KeyCode::BACK, KeyCode::ENTER, KeyCode::A, KeyCode::Z, KeyCode::F12, KeyCode::NUM_0})
         EXPECT_EQ(keyCodeFromName(keyCodeName(code)), code) << keyCodeName(code);

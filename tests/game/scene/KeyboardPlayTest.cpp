@@ -48,6 +48,16 @@ protected:
         view()->keyReleased(code);
         frames(1);
     }
+    // A key held down: its press, `repeats` presses the system repeats, then its release.
+    void hold(KeyCode code, int repeats) {
+        view()->keyPressed(code);
+        for (int i = 0; i < repeats; ++i) {
+            frames(1);
+            view()->keyPressed(code, true);
+        }
+        view()->keyReleased(code);
+        frames(1);
+    }
     void pressWithCtrl(KeyCode code) {
         view()->keyPressed(KeyCode::CTRL);
         press(code);
@@ -101,6 +111,48 @@ TEST_F(KeyboardPlayTest, TheRingShowsOnTheFirstNavigationKeyAndGoesWithARealTouc
     EXPECT_FALSE(KeyboardPlay::isActive());
     EXPECT_FALSE(keyboard()->isRingShown());
     EXPECT_EQ(game->historyRef().size(), 0u);
+}
+
+TEST_F(KeyboardPlayTest, AHeldArrowKeepsMovingTheRingAndOtherHeldKeysActOnce) {
+    start(packDeal());
+    press(KeyCode::RIGHT);
+    ASSERT_EQ(focus(), "d09");
+    hold(KeyCode::RIGHT, 2);
+    EXPECT_EQ(focus(), "d12") << "the press and each repeat move one card on";
+    hold(KeyCode::LEFT, 10);
+    EXPECT_EQ(focus(), "d09") << "and stop at the last card that way";
+
+    // Enter held on a King plays it once; the repeats do not play the card the ring moved to.
+    hold(KeyCode::RIGHT, 3);
+    ASSERT_EQ(focus(), "d13");
+    hold(KeyCode::ENTER, 5);
+    idle();
+    EXPECT_EQ(at(4, 6), nullptr);
+    EXPECT_EQ(game->historyRef().size(), 1u);
+
+    hold(KeyCode::D, 5);
+    idle();
+    ASSERT_EQ(game->historyRef().size(), 2u) << "a held D draws one card";
+    hold(KeyCode::U, 5);
+    idle();
+    EXPECT_EQ(game->historyRef().size(), 1u) << "a held U undoes one move, not the game";
+    view()->keyPressed(KeyCode::CTRL);
+    hold(KeyCode::Z, 5);
+    view()->keyReleased(KeyCode::CTRL);
+    idle();
+    EXPECT_EQ(game->historyRef().size(), 0u);
+    EXPECT_NE(at(4, 6), nullptr) << "the King is back";
+
+    // In a dialog a held arrow moves the focus on; a held Enter taps once.
+    press(KeyCode::S);
+    frames(10);
+    ASSERT_NE(game->getChildByTag(MainScene::SETTING_LAYER_TAG), nullptr);
+    ASSERT_EQ(focus(), "<1>") << "the ring shows on the first control";
+    const bool clock = felt::KeyValueStore::shared().getBool("timeKey", true);
+    hold(KeyCode::ENTER, 5);
+    EXPECT_EQ(felt::KeyValueStore::shared().getBool("timeKey", clock), !clock) << "toggled once";
+    hold(KeyCode::DOWN, 1);
+    EXPECT_EQ(focus(), "<10>");
 }
 
 TEST_F(KeyboardPlayTest, EnterPlaysTheFocusedCardAsATapAndTheRingMovesToTheNearestCard) {
