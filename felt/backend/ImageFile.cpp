@@ -36,12 +36,19 @@ std::optional<Image> loadImageFile(const std::string& path) {
     if (path.empty()) return std::nullopt;
     const std::optional<std::string> bytes = FileService::readBytes(path, kMaxImageFileBytes);
     if (!bytes || !pngChunksReachEnd(*bytes)) return std::nullopt;
+    // The game's own images are PNG (JPEG is taken too). Every other decoder SDL_image has is kept
+    // away from these files: a file naming an SVG or a GIF inside was decoded as one, leaking and
+    // worse, whatever its name said.
+    const bool png = bytes->starts_with("\x89PNG\r\n\x1a\n");
+    const bool jpeg = bytes->starts_with("\xff\xd8\xff");
+    if (!png && !jpeg) return std::nullopt;
     sdl::initImage();
-    // As IMG_Load does: the extension names the format that has no signature (TGA).
-    const std::size_t dot = path.find_last_of("./");
-    const char* extension = dot != std::string::npos && path[dot] == '.' ? path.c_str() + dot + 1 : nullptr;
     SDL_RWops* source = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
-    SDL_Surface* loaded = source ? IMG_LoadTyped_RW(source, 1, extension) : nullptr;
+    SDL_Surface* loaded = nullptr;
+    if (source) {
+        loaded = png ? IMG_LoadPNG_RW(source) : IMG_LoadJPG_RW(source);
+        SDL_RWclose(source);
+    }
     if (!loaded) return std::nullopt;
     std::optional<Image> image;
     if (loaded->w > 0 && loaded->h > 0) {

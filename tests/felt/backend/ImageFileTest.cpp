@@ -92,6 +92,31 @@ TEST(ImageFileTest, EveryLayoutDecodesToTheSameRgbaPixels) {
     fs::remove_all(dir);
 }
 
+// Only PNG and JPEG are decoded: SDL_image knows many more formats, and its SVG and GIF readers
+// misbehave on stray bytes. A BMP (a format it reads well) shows the refusal is by kind, not by damage.
+TEST(ImageFileTest, FormatsOtherThanPngAndJpegAreRefused) {
+    const fs::path dir = fs::temp_directory_path() / ("felt_imagekinds_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    SDL_Surface* surface = paint(SDL_PIXELFORMAT_RGB24, true);
+    ASSERT_NE(surface, nullptr);
+    const std::string bmp = (dir / "picture.png").string();
+    ASSERT_EQ(SDL_SaveBMP(surface, bmp.c_str()), 0);
+    SDL_FreeSurface(surface);
+    EXPECT_FALSE(felt::loadImageFile(bmp).has_value());
+
+    const std::pair<const char*, const char*> texts[] = {
+        {"vector.png", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"><rect/></svg>"},
+        {"atlas.plist", "<?xml version=\"1.0\"?><plist><dict><key>svg</key><string><svg</string></dict></plist>"},
+        {"anim.png", "GIF89a\x04\x00\x04\x00\x80\x00\x00"},
+    };
+    for (const auto& [name, text] : texts) {
+        SCOPED_TRACE(name);
+        std::ofstream((dir / name).string(), std::ios::binary) << text;
+        EXPECT_FALSE(felt::loadImageFile((dir / name).string()).has_value());
+    }
+    fs::remove_all(dir);
+}
+
 TEST(ImageFileTest, FilledImagesHoldTheirFillEverywhere) {
     const Color4B fills[] = {{0, 0, 0, 0}, {7, 7, 7, 7}, {1, 2, 3, 4}};
     for (const Color4B& fill : fills) {
