@@ -5,17 +5,12 @@
 // its business.
 #pragma once
 
-#include "felt/base/Ref.h"
+#include <string>
+
 #include "felt/core/Application.h"
-#include "felt/event/EventListener.h"
-#include "felt/scene/Layer.h"
+#include "ui/TimedNotice.h"
 
-namespace felt {
-class Label;
-class Sprite;
-}  // namespace felt
-
-class NoWayBackNotice : public felt::Layer {
+class NoWayBackNotice : public TimedNotice {
 public:
     static constexpr float kShowSeconds = 5.0f;
     static constexpr int TAG = 14;  // child tag on the game layer
@@ -23,28 +18,18 @@ public:
     // `undos`: above 0 the undos back to a winnable position, 0 when not even the deal could be
     // won, below 0 when the way back is not known (then only the first line shows).
     static NoWayBackNotice* create(const felt::Language& language, const int& undos);
-    ~NoWayBackNotice() override;
 
     bool init(const felt::Language& language, const int& undos);
 
     // The message for `undos` as above: "\n" between the two lines.
     static std::string messageFor(bool japanese, int undos);
 
-    // While open (tests).
-    felt::Sprite* getPanel() const { return panel_; }
-    felt::Label* getMessage() const { return message_; }
-
     // Closes the notice now; nothing when it is already closed.
-    void close();
+    using TimedNotice::close;
 
 protected:
     NoWayBackNotice() = default;
 
 private:
     using Layer::init;
-
-    felt::Layer* content_ = nullptr;  // child, until closed
-    felt::Sprite* panel_ = nullptr;   // child of content_
-    felt::Label* message_ = nullptr;  // child of content_
-    felt::RefPtr<felt::TouchListener> touchListener_;
 };

@@ -6,16 +6,9 @@
 
 #include <string>
 
-#include "felt/base/Ref.h"
-#include "felt/event/EventListener.h"
-#include "felt/scene/Layer.h"
+#include "ui/TimedNotice.h"
 
-namespace felt {
-class Label;
-class Sprite;
-}  // namespace felt
-
-class NoticePopup : public felt::Layer {
+class NoticePopup : public TimedNotice {
 public:
     static constexpr float kShowSeconds = 3.0f;
     // Where its owner puts it among the game layer's children: above the dialogs and the keyboard's
@@ -24,23 +17,12 @@ public:
 
     // `message` is UTF-8 and may hold line breaks.
     static NoticePopup* create(const std::string& message);
-    ~NoticePopup() override;
 
     bool init(const std::string& message);
-
-    // While open (null once closed).
-    felt::Sprite* getPanel() const { return panel_; }
-    felt::Label* getMessage() const { return message_; }
 
 protected:
     NoticePopup() = default;
 
 private:
     using Layer::init;
-    void close();
-
-    felt::Layer* content_ = nullptr;  // child, until closed
-    felt::Sprite* panel_ = nullptr;   // child of content_
-    felt::Label* message_ = nullptr;  // child of content_
-    felt::RefPtr<felt::TouchListener> touchListener_;
 };
