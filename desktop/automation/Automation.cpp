@@ -1,6 +1,8 @@
 #include "desktop/automation/Automation.h"
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "app/GameApp.h"
 #include "app/NativeController.h"
@@ -8,9 +10,13 @@
 #include "desktop/automation/GameRecorder.h"
 #include "desktop/automation/ScriptParser.h"
 #include "desktop/automation/ScriptRunner.h"
+#include "desktop/automation/TableTargets.h"
+#include "felt/action/ActionManager.h"
 #include "felt/core/Application.h"
+#include "felt/core/Director.h"
 #include "felt/io/FileService.h"
 #include "scene/MainScene.h"
+#include "solver/WinnabilityWatcher.h"
 
 namespace automation {
 
@@ -18,6 +24,22 @@ void giveWayToDeal() {
     auto& files = felt::FileService::shared();
     const std::string path = MainScene::savedGamePath();
     if (files.isFileExist(path)) files.removeFile(path);
+}
+
+bool isIdle() {
+    felt::Director* director = felt::Director::getInstance();
+    // A stopped loop (the background) runs nothing: nothing will change until the foreground.
+    if (!director->isAnimating()) return true;
+    if (director->getActionManager()->getNumberOfActiveActions() > 0) return false;
+    const MainScene* game = TableTargets::runningGame();
+    if (!game) return true;
+    if (const solver::WinnabilityWatcher* watcher = game->getWinnabilityWatcher();
+        watcher && watcher->isBusy()) {
+        // It searches in real time: leave it some before the next frame.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return false;
+    }
+    return !game->getAnimationCard() && !game->isMoveAnimating();
 }
 
 int runScript(const ScriptOptions& options) {

@@ -55,4 +55,10 @@ private:
 // A first deal replaces a saved game: the file goes, as Retry and New Game remove it.
 void giveWayToDeal();
 
+// True when the table will not change without input: the loop is stopped (the background), or no
+// action runs, no card flies and no move or deal is awaited. Game thread. While the no-way-back check
+// searches on its thread it sleeps a millisecond and says no, so that its notice shows after an idle
+// wait however fast the frames run.
+bool isIdle();
+
 }  // namespace automation

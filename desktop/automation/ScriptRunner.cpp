@@ -1,14 +1,13 @@
 #include "desktop/automation/ScriptRunner.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
-#include <thread>
 
 #include "app/GameApp.h"
+#include "app/HostCallbacks.h"
 #include "cards/CardSprite.h"
 #include "desktop/automation/Automation.h"
 #include "desktop/automation/DealFile.h"
@@ -16,7 +15,6 @@
 #include "desktop/automation/GameRecorder.h"
 #include "desktop/automation/StateDump.h"
 #include "desktop/automation/TableTargets.h"
-#include "felt/action/ActionManager.h"
 #include "felt/backend/Screenshot.h"
 #include "felt/backend/View.h"
 #include "felt/core/Application.h"
@@ -26,7 +24,6 @@
 #include "felt/scene/Scene.h"
 #include "felt/ui/Widget.h"
 #include "scene/MainScene.h"
-#include "solver/WinnabilityWatcher.h"
 #include "store/RankingUtil.h"
 
 namespace automation {
@@ -211,22 +208,6 @@ bool ScriptRunner::advance() {
     }
 }
 
-bool ScriptRunner::isIdle() const {
-    Director* director = Director::getInstance();
-    // A stopped loop (the background) runs nothing: nothing will change until the foreground.
-    if (!director->isAnimating()) return true;
-    if (director->getActionManager()->getNumberOfActiveActions() > 0) return false;
-    const MainScene* game = TableTargets::runningGame();
-    if (!game) return true;
-    if (const solver::WinnabilityWatcher* watcher = game->getWinnabilityWatcher(); watcher && watcher->isBusy()) {
-        // The no-way-back check searches on a thread in real time: leave it some before the next
-        // frame, so that a script sees its notice after `idle` however fast the frames run.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return false;
-    }
-    return !game->getAnimationCard() && !game->isMoveAnimating();
-}
-
 void ScriptRunner::touch(int phase, int id, Vec2 point) {
     felt::View* v = view();
     if (!v) return;
@@ -401,29 +382,17 @@ void ScriptRunner::tapControl(const ScriptCommand& command) {
 }
 
 void ScriptRunner::deliverHostAnswer(const ScriptCommand& command) {
-    // As the native callbacks do: the answer is queued on the game thread and reaches whatever game
-    // scene runs then (dropped when none does).
-    const std::vector<int> a = command.ints;
-    std::function<void(MainScene*)> answer;
-    if (command.name == "selectedColor") {
-        const bool isCard = a[0] != 0;
-        // The host's shorts keep their low 8 bits (300 -> 44).
-        const felt::Color3B colour(static_cast<std::uint8_t>(a[1] & 0xff),
-                                   static_cast<std::uint8_t>(a[2] & 0xff),
-                                   static_cast<std::uint8_t>(a[3] & 0xff));
-        answer = [isCard, colour](MainScene* game) { game->selectedColor(isCard, colour); };
-    } else if (command.name == "pickGalleryEnd") {
-        const bool isCard = a[0] != 0;
-        answer = [isCard](MainScene* game) { game->pickGalleryEnd(isCard); };
-    } else if (command.name == "pickGalleryError") {
-        const bool flag = a[0] != 0, outOfMemory = a[1] != 0;
-        answer = [flag, outOfMemory](MainScene* game) { game->pickGalleryError(flag, outOfMemory); };
-    } else {
-        answer = [](MainScene* game) { game->adsDismiss(); };
-    }
-    Director::getInstance()->perform([answer] {
-        if (MainScene* game = TableTargets::runningGame()) answer(game);
-    });
+    // Through the native callbacks themselves: the answer is queued on the game thread and reaches
+    // whatever game scene runs then (dropped when none does).
+    const std::vector<int>& a = command.ints;
+    if (command.name == "selectedColor")
+        platform::HostCallbacks::selectedColor(a[0] != 0, a[1], a[2], a[3]);
+    else if (command.name == "pickGalleryEnd")
+        platform::HostCallbacks::pickGalleryEnd(a[0] != 0);
+    else if (command.name == "pickGalleryError")
+        platform::HostCallbacks::pickGalleryError(a[0] != 0, a[1] != 0);
+    else
+        platform::HostCallbacks::adsDismiss();
 }
 
 void ScriptRunner::setValue(const ScriptCommand& command) {

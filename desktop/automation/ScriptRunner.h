@@ -51,7 +51,6 @@ private:
     void continueWhileStopped();
     void execute(const ScriptCommand& command);
     void fail(const ScriptCommand& command, const std::string& reason);
-    bool isIdle() const;
 
     void touch(int phase, int id, felt::Vec2 point);
     void queueTap(felt::Vec2 point);

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/HostCallbacks.h"
 #include "cards/CardSprite.h"
 #include "felt/core/Director.h"
 #include "felt/scene/ColorLayer.h"
-#include "felt/scene/Scene.h"
 #include "felt/ui/Button.h"
 #include "felt/ui/CheckBox.h"
 #include "felt/ui/ListView.h"
@@ -31,9 +31,7 @@ using felt::Rect;
 using felt::Vec2;
 
 MainScene* TableTargets::runningGame() {
-    felt::Director* director = felt::Director::peekInstance();
-    felt::Scene* scene = director ? director->getRunningScene() : nullptr;
-    return scene ? dynamic_cast<MainScene*>(scene->getChildByTag(1)) : nullptr;
+    return platform::HostCallbacks::runningGame();
 }
 
 Vec2 TableTargets::centre(const Node* node) {

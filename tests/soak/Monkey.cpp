@@ -1,9 +1,7 @@
 #include "Monkey.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 #include "app/GameApp.h"
 #include "app/HostCallbacks.h"
@@ -14,7 +12,6 @@
 #include "desktop/automation/StateDump.h"
 #include "desktop/automation/TableTargets.h"
 #include "desktop/host/PhotoPreparer.h"
-#include "felt/action/ActionManager.h"
 #include "felt/backend/View.h"
 #include "felt/core/Application.h"
 #include "felt/core/Director.h"
@@ -25,7 +22,6 @@
 #include "solver/DealFinder.h"
 #include "solver/Position.h"
 #include "solver/Solver.h"
-#include "solver/WinnabilityWatcher.h"
 #include "stock/Deck.h"
 #include "store/RankingUtil.h"
 
@@ -158,7 +154,7 @@ bool Monkey::advance() {
             return true;
         }
         if (settling_) {
-            if (isIdle()) {
+            if (automation::isIdle()) {
                 settling_ = false;
                 check(true);
                 checkedAtRest_ = true;
@@ -230,20 +226,6 @@ void Monkey::fail(const std::string& reason) {
     if (result_.failures.empty()) result_.failedAt = result_.events;
     result_.failures.push_back(reason);
     ended_ = true;
-}
-
-bool Monkey::isIdle() const {
-    Director* director = Director::getInstance();
-    if (!director->isAnimating()) return true;  // in the background nothing moves
-    if (director->getActionManager()->getNumberOfActiveActions() > 0) return false;
-    const MainScene* game = TableTargets::runningGame();
-    if (!game) return true;
-    if (const solver::WinnabilityWatcher* watcher = game->getWinnabilityWatcher(); watcher && watcher->isBusy()) {
-        // The no-way-back check searches on a thread in real time: leave it some.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return false;
-    }
-    return !game->getAnimationCard() && !game->isMoveAnimating();
 }
 
 void Monkey::settle(int maxFrames) {
@@ -498,7 +480,7 @@ void Monkey::restart() {
 
 bool Monkey::guidedStep(MainScene& game) {
     if (game.getMoveStatus() != MOVE_STATUS::MOVE || !TableTargets::dialogs(&game).empty()) return false;
-    if (!isIdle()) {
+    if (!automation::isIdle()) {
         // The next step of the line is played from rest.
         settle();
         return true;

@@ -70,7 +70,6 @@ private:
     void choose();
     void check(bool atRest);
     void fail(const std::string& reason);
-    bool isIdle() const;
     void settle(int maxFrames = 900);
     std::string gameIdentity();
 
