@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "desktop/host/CoverScaler.h"
+#include "desktop/host/ExifOrientation.h"
 #include "desktop/host/ImageProbe.h"
 #include "felt/backend/SdlSupport.h"
 #include "felt/base/Log.h"
@@ -153,16 +154,25 @@ PreparedPhoto PhotoPreparer::prepare(const std::string& source, bool isCard, con
     if (SDL_LockSurface(surface) != 0) return failed(Status::UNREADABLE, source, "cannot read the pixels");
     const PixelView pixels{static_cast<const std::uint8_t*>(surface->pixels), surface->w, surface->h,
                            static_cast<std::size_t>(surface->pitch)};
+    // A photo stored on its side is cropped on its side at the turned size and then turned: the same
+    // picture as turning it first, without a second full-size copy.
+    const int orientation = readJpegOrientation(*bytes);
+    auto coverOriented = [&](int width, int height) {
+        if (orientation == 1) return coverScale(pixels, width, height);
+        const bool swap = orientationSwapsAxes(orientation);
+        return applyOrientation(coverScale(pixels, swap ? height : width, swap ? width : height),
+                                orientation);
+    };
     PreparedPhoto photo;
     std::vector<std::pair<std::string, std::string>> files;
     if (isCard) {
-        const felt::Image card = coverScale(pixels, kCardWidth, kCardHeight);
+        const felt::Image card = coverOriented(kCardWidth, kCardHeight);
         SDL_UnlockSurface(surface);
         rgba->reset();
         photo.image = directory + kCardFile;
         if (auto png = encodePng(card)) files.emplace_back(photo.image, std::move(*png));
     } else {
-        const felt::Image background = coverScale(pixels, kBackgroundWidth, kBackgroundHeight);
+        const felt::Image background = coverOriented(kBackgroundWidth, kBackgroundHeight);
         SDL_UnlockSurface(surface);
         rgba->reset();
         const felt::Image thumbnail = coverScale(viewOf(background), kThumbnailWidth, kThumbnailHeight);

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "felt/backend/ImageFile.h"
 #include "felt/render/Image.h"
@@ -112,6 +113,48 @@ inline std::string zlibZeros(std::uint64_t n) {
 }
 
 }  // namespace detail
+
+// Exif blocks written by hand, as a phone camera writes them: an APP1 segment "Exif\0\0" holding a
+// TIFF block, whose first image directory carries the tags.
+struct ExifEntry {
+    std::uint16_t tag = 0x0112;  // Orientation
+    std::uint16_t type = 3;      // SHORT
+    std::uint32_t count = 1;
+    std::uint32_t value = 1;  // a single SHORT sits in the first two bytes of the field
+};
+
+// A TIFF block (byte order "MM" or "II") with one directory at offset 8 holding `entries`.
+inline std::string tiffBlock(const std::vector<ExifEntry>& entries, bool bigEndian) {
+    auto u16 = [bigEndian](std::uint32_t v) {
+        const char hi = static_cast<char>(v >> 8), lo = static_cast<char>(v);
+        return bigEndian ? std::string{hi, lo} : std::string{lo, hi};
+    };
+    auto u32 = [&](std::uint32_t v) { return bigEndian ? u16(v >> 16) + u16(v) : u16(v) + u16(v >> 16); };
+    std::string tiff = std::string(bigEndian ? "MM" : "II") + u16(42) + u32(8) +
+                       u16(static_cast<std::uint32_t>(entries.size()));
+    for (const ExifEntry& e : entries) {
+        tiff += u16(e.tag) + u16(e.type) + u32(e.count);
+        tiff += e.type == 3 && e.count == 1 ? u16(e.value) + u16(0) : u32(e.value);
+    }
+    return tiff + u32(0);  // no next directory
+}
+
+// The APP1 segment of `tiff`.
+inline std::string exifSegment(const std::string& tiff) {
+    const std::string payload = std::string("Exif\0\0", 6) + tiff;
+    const std::size_t length = payload.size() + 2;
+    return std::string("\xFF\xE1", 2) + static_cast<char>(length >> 8) + static_cast<char>(length) + payload;
+}
+
+// `jpeg` with `segment` put in right after its start-of-image marker (where cameras put Exif).
+inline std::string withSegment(const std::string& jpeg, const std::string& segment) {
+    return jpeg.substr(0, 2) + segment + jpeg.substr(2);
+}
+
+inline std::string withOrientation(const std::string& jpeg, int orientation, bool bigEndian = true) {
+    return withSegment(
+        jpeg, exifSegment(tiffBlock({{0x0112, 3, 1, static_cast<std::uint32_t>(orientation)}}, bigEndian)));
+}
 
 // A black 1-bit greyscale PNG of `width` x `height`.
 inline void writeBlankPng(const std::string& path, std::uint32_t width, std::uint32_t height) {

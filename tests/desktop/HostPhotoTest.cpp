@@ -244,6 +244,61 @@ TEST_F(HostPhotoTest, TheCropKeepsTheCentreAndTheAlpha) {
     EXPECT_EQ(edge.r, 255);
 }
 
+TEST_F(HostPhotoTest, APhotoIsTurnedAsItsExifOrientationSaysBeforeTheCrop) {
+    // A landscape photo in quadrants as stored: red | green over blue | white.
+    const felt::Color4B red = rgba(255, 0, 0), green = rgba(0, 255, 0), blue = rgba(0, 0, 255),
+                        white = rgba(255, 255, 255);
+    const std::string stored = hosttest::readBytes(saveJpeg(
+        paint(160, 120,
+              [&](int x, int y) { return y < 60 ? (x < 80 ? red : green) : (x < 80 ? blue : white); }),
+        "stored.jpg"));
+    auto near = [](felt::Color4B a, felt::Color4B b) {
+        return std::abs(a.r - b.r) < 48 && std::abs(a.g - b.g) < 48 && std::abs(a.b - b.b) < 48;
+    };
+    auto name = [&](felt::Color4B c) {
+        return near(c, red)     ? "red"
+               : near(c, green) ? "green"
+               : near(c, blue)  ? "blue"
+               : near(c, white) ? "white"
+                                : "?";
+    };
+    // The top corners of the picture as shown name the turn or mirror.
+    const struct {
+        int orientation;
+        felt::Color4B topLeft, topRight;
+    } cases[] = {{1, red, green}, {2, green, red}, {3, white, blue},  {4, blue, white},
+                 {5, red, blue},  {6, blue, red},  {7, white, green}, {8, green, white}};
+    for (const auto& c : cases)
+        for (const bool isCard : {true, false}) {
+            SCOPED_TRACE(std::to_string(c.orientation) + (isCard ? " card" : " table"));
+            const std::string file = "turned" + std::to_string(c.orientation) + ".jpg";
+            hosttest::writeBytes(in(file),
+                                 hosttest::withOrientation(stored, c.orientation, c.orientation % 2));
+            const PreparedPhoto photo = PhotoPreparer::prepare(in(file), isCard, out);
+            ASSERT_TRUE(photo.ok());
+            const auto image = felt::loadImageFile(photo.image);
+            ASSERT_TRUE(image);
+            ASSERT_EQ(image->width, isCard ? 90 : 640);
+            EXPECT_EQ(name(image->pixelAt(2, 2)), name(c.topLeft));
+            EXPECT_EQ(name(image->pixelAt(image->width - 3, 2)), name(c.topRight));
+            if (isCard) continue;
+            const auto thumbnail = felt::loadImageFile(photo.thumbnail);
+            ASSERT_TRUE(thumbnail);
+            EXPECT_EQ(name(thumbnail->pixelAt(2, 2)), name(c.topLeft));
+        }
+
+    // A damaged Exif block is no reason to refuse the photo: it is used as it is stored.
+    ASSERT_TRUE(PhotoPreparer::prepare(in("stored.jpg"), true, out).ok());
+    const std::string asStored = hosttest::readBytes(out + PhotoPreparer::kCardFile);
+    const std::string block = hosttest::tiffBlock({{0x0112, 3, 1, 6}}, true);
+    hosttest::writeBytes(
+        in("damaged.jpg"),
+        hosttest::withSegment(
+            stored, hosttest::exifSegment(block.substr(0, 4) + "\xFF\xFF\xFF\xF0" + block.substr(8))));
+    ASSERT_TRUE(PhotoPreparer::prepare(in("damaged.jpg"), true, out).ok());
+    EXPECT_EQ(hosttest::readBytes(out + PhotoPreparer::kCardFile), asStored);
+}
+
 TEST_F(HostPhotoTest, ALimitBelowThePictureRefusesIt) {
     const std::string photo = saveJpeg(gradient(400, 300), "photo.jpg");
     desktop::PhotoLimits limits;

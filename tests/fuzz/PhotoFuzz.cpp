@@ -1,11 +1,13 @@
 // The desktop host's preparation of a picked photo, on any file: it either makes the card back (90 x
 // 128) or the background and its thumbnail (640 x 960, 90 x 135), each a PNG that reads back at that
-// size, or it fails and leaves the files already there as they were.
+// size, or it fails and leaves the files already there as they were. A JPEG's Exif Orientation reads
+// as a value from 1 to 8 whatever the block holds.
 #include <cstdint>
 #include <filesystem>
 #include <string>
 
 #include "FuzzSupport.h"
+#include "desktop/host/ExifOrientation.h"
 #include "desktop/host/ImageProbe.h"
 #include "desktop/host/PhotoPreparer.h"
 #include "felt/backend/ImageFile.h"
@@ -31,6 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::writeFile(source, fuzz::text(data, size));
     desktop::probeImageSize(fuzz::text(data, size));
     desktop::reachesImageEnd(fuzz::text(data, size));
+    const int orientation = desktop::readJpegOrientation(fuzz::text(data, size));
+    FUZZ_CHECK(orientation >= 1 && orientation <= 8);
 
     // Small limits keep a forged header from asking for gigabytes; the refusal path is the same.
     desktop::PhotoLimits limits;
