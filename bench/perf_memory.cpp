@@ -10,28 +10,35 @@
 // The time column is the run's wall time; the figure is the counter peak_rss_mb.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "bench/support/Processes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kDialogs = R"(# Every dialog, then the winning moves.
+// A tap on each of the open dialog's items with these tags, each followed by a wait for rest.
+std::string tapItems(std::initializer_list<int> tags) {
+    std::string lines;
+    for (int tag : tags) lines += "tap-node dialog-button " + std::to_string(tag) + " item\nidle\n";
+    return lines;
+}
+
+// Every dialog, then (after it in the file) the winning moves.
+std::string dialogsScript() {
+    // Settings and the statistics opened from it, closed again; then the themes dialog.
+    const char* const opening = R"(# Every dialog, then the winning moves.
 idle
 tap-node settings
 idle
@@ -47,44 +54,16 @@ expect /game/dialogs == []
 tap-node themes
 idle
 expect /game/dialogs/0/kind == "themes"
-tap-node dialog-button 1 item
-idle
-tap-node dialog-button 2 item
-idle
-tap-node dialog-button 11 item
-idle
-tap-node dialog-button 12 item
-idle
-tap-node dialog-button 13 item
-idle
-tap-node dialog-button 5 item
-idle
-host selectedColor 1 10 20 30
+)";
+    // A picked colour opens the card-back composer, and a tap at its foot.
+    const char* const composer = R"(host selectedColor 1 10 20 30
 frames 1
 expect /game/dialogs/1/kind == "photo-card"
 tap 320 150
 idle
-drag 320 250 320 850 60
-idle
-tap-node dialog-button 21 item
-idle
-tap-node dialog-button 22 item
-idle
-tap-node dialog-button 23 item
-idle
-tap-node dialog-button 24 item
-idle
-drag 320 250 320 850 60
-idle
-tap-node dialog-button 201 item
-idle
-tap-node dialog-button 202 item
-idle
-tap-node dialog-button 203 item
-idle
-tap-node dialog-button 200 item
-idle
-host pickGalleryError 0 1
+)";
+    // The save-error notice over the themes; then the new-game question.
+    const char* const closing = R"(host pickGalleryError 0 1
 frames 1
 expect /game/dialogs/1/kind == "save-error"
 idle
@@ -98,6 +77,10 @@ key back
 idle
 expect /game/dialogs == []
 )";
+    const std::string scroll = "drag 320 250 320 850 60\nidle\n";  // the themes list, one page on
+    return opening + tapItems({1, 2, 11, 12, 13, 5}) + composer + scroll + tapItems({21, 22, 23, 24}) +
+           scroll + tapItems({201, 202, 203, 200}) + closing;
+}
 
 const char* const kEnd = R"(frames 600
 expect /game/moveStatus == "CLEAR"
@@ -115,25 +98,12 @@ struct Run {
     long peakKb = 0;
 };
 
+// Runs the game to its end; an empty `display` runs it with no DISPLAY at all.
 Run runGame(std::vector<std::string> args, const std::string& display) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (std::string(*e).rfind("DISPLAY=", 0) != 0) env.push_back(*e);
-    if (!display.empty()) env.push_back("DISPLAY=" + display);
-    std::vector<char*> argv, envp;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
     Run run;
-    const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed) return run;
+    const pid_t pid = benchsupport::spawn(std::move(args),
+                                          {display.empty() ? std::string("DISPLAY") : "DISPLAY=" + display});
+    if (pid <= 0) return run;
     rusage usage{};
     int status = 0;
     if (wait4(pid, &status, 0, &usage) != pid) return run;
@@ -142,47 +112,10 @@ Run runGame(std::vector<std::string> args, const std::string& display) {
     return run;
 }
 
-// A private Xvfb for the window run; its display name, or "" when there is none.
-class XServer {
-public:
-    XServer() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        std::vector<std::string> args = {
-            "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        pollfd p{fds[0], POLLIN, 0};
-        char c = 0;
-        std::string number;
-        while (pid_ > 0 && poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (!number.empty()) name_ = ":" + number;
-    }
-    ~XServer() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
-    const std::string& name() const { return name_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string name_;
-};
-
 void PeakMemory(benchmark::State& state, bool window) {
     std::string display;
     if (window) {
-        static XServer server;  // started once, ended at the program's exit
+        static benchsupport::Xvfb server;  // started once, ended at the program's exit
         if (server.name().empty()) {
             state.SkipWithError("no Xvfb");
             return;
@@ -192,7 +125,7 @@ void PeakMemory(benchmark::State& state, bool window) {
     const fs::path dir = fs::temp_directory_path() / ("tavolin8-bench-memory-" + std::to_string(getpid()));
     fs::create_directories(dir);
     const fs::path script = dir / "dialogs.txt";
-    std::ofstream(script) << kDialogs
+    std::ofstream(script) << dialogsScript()
                           << readFile(fs::path(TAVOLIN8_SOURCE_DIR) / "tests/data/winnable.script") << kEnd;
     const std::string deal = (fs::path(TAVOLIN8_SOURCE_DIR) / "tests/data/winnable.deal").string();
     long peak = 0;

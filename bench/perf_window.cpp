@@ -10,11 +10,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,9 +25,12 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "bench/support/Processes.h"
 
 namespace {
+
+using benchsupport::finish;
+using benchsupport::spawn;
 
 using Clock = std::chrono::steady_clock;
 
@@ -40,71 +39,20 @@ int ignoreXErrors(Display*, XErrorEvent*) {
     return 0;
 }
 
-// Starts `args` (looked up on PATH) with the environment plus `extraEnv` ("NAME=value" entries
-// replace the inherited ones), its output discarded; -1 when it cannot start.
-pid_t spawn(std::vector<std::string> args, const std::vector<std::string>& extraEnv) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        const std::string name = entry.substr(0, entry.find('=') + 1);
-        bool replaced = false;
-        for (const auto& extra : extraEnv) replaced = replaced || extra.rfind(name, 0) == 0;
-        if (!replaced) env.push_back(entry);
-    }
-    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-    std::vector<char*> argv, envp;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return failed ? -1 : pid;
-}
-
-// Ends a child: SIGTERM (the game closes its window and saves), SIGKILL after 5 s.
-void finish(pid_t pid) {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    for (int i = 0; i < 500; ++i) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-}
-
 // A private Xvfb and a connection to it that sees every top-level window being mapped.
 class XServer {
 public:
     XServer() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        const std::string fd = std::to_string(fds[1]);
-        pid_ = spawn({"Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {});
-        close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        char c = 0;
-        while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (number.empty()) return;
-        name_ = ":" + number;
+        if (xvfb_.name().empty()) return;
         XSetErrorHandler(ignoreXErrors);
-        display_ = XOpenDisplay(name_.c_str());
+        display_ = XOpenDisplay(xvfb_.name().c_str());
         if (display_) XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
     }
     ~XServer() {
         if (display_) XCloseDisplay(display_);
-        finish(pid_);
     }
     bool ok() const { return display_ != nullptr; }
-    const std::string& name() const { return name_; }
+    const std::string& name() const { return xvfb_.name(); }
 
     // Waits for a top-level window to be mapped and to show a drawn pixel; the time it did, or
     // nothing within `limit`.
@@ -145,8 +93,7 @@ private:
         return any;
     }
 
-    pid_t pid_ = -1;
-    std::string name_;
+    benchsupport::Xvfb xvfb_;
     Display* display_ = nullptr;
 };
 
