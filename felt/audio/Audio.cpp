@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
 
+#include "felt/base/Log.h"
 #include "felt/core/Director.h"
 #include "felt/io/FileService.h"
 
@@ -99,8 +101,13 @@ struct Audio::Device {
     Mix_Chunk* clip(const std::string& file) {
         auto it = clips.find(file);
         if (it != clips.end()) return it->second;
-        Mix_Chunk* chunk = mixer.LoadWAV_RW(SDL_RWFromFile(resolve(file).c_str(), "rb"), 1);
-        if (!chunk) return nullptr;
+        const std::string path = resolve(file);
+        Mix_Chunk* chunk = mixer.LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1);
+        if (!chunk) {
+            std::error_code ec;
+            log::cannotLoad(path, std::filesystem::exists(path, ec) ? "not a sound clip" : "no such file");
+            return nullptr;
+        }
         clips.emplace(file, chunk);
         return chunk;
     }

@@ -19,4 +19,8 @@ inline void warning(std::string_view tag, std::string_view message) {
     write(Priority::WARNING, tag, message);
 }
 
+// "felt: cannot load <file>[: <why>]", once per file for the whole run: a missing image asked for
+// by every frame or every card must not flood stderr. Safe from any thread.
+void cannotLoad(std::string_view file, std::string_view why = {});
+
 }  // namespace felt::log

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <map>
 
 #include "felt/backend/FontFace.h"
+#include "felt/base/Log.h"
 #include "felt/render/Texture.h"
 #include "felt/render/TextureCache.h"
 
@@ -31,7 +33,11 @@ Font* Font::get(const std::string& file, int pixelSize) {
     auto it = cache.find(key);
     if (it != cache.end()) return it->second.get();
     std::unique_ptr<FontFace> face = FontFace::open(path, pixelSize);
-    if (!face) return nullptr;
+    if (!face) {
+        std::error_code ec;
+        log::cannotLoad(path, std::filesystem::exists(path, ec) ? "not a font" : "no such file");
+        return nullptr;
+    }
     Font* font = new Font(std::move(face), pixelSize);
     cache.emplace(key, std::unique_ptr<Font>(font));
     return font;

@@ -29,7 +29,7 @@ public:
     };
 
     // The font of `file` (asset name or absolute path) at `pixelSize`, or nullptr when the file
-    // cannot be opened as a font.
+    // cannot be opened as a font (said once on stderr).
     static Font* get(const std::string& file, int pixelSize);
     // Closes every font (labels must not draw afterwards until they lay out again).
     static void clearAll();

@@ -1,5 +1,7 @@
 #include "felt/render/Texture.h"
 
+#include <algorithm>
+
 #include "felt/backend/ImageFile.h"
 #include "felt/scene/Node.h"
 
@@ -13,6 +15,23 @@ Texture* Texture::createWithFile(const std::string& path) {
     std::optional<Image> image = loadImageFile(path);
     if (!image) return nullptr;
     return createWithFileImage(std::move(*image), path);
+}
+
+Texture* Texture::createPlaceholder(int width, int height) {
+    const int w = std::clamp(width, 1, kMaxPlaceholderSide), h = std::clamp(height, 1, kMaxPlaceholderSide);
+    // Magenta on dark grey: no game image looks like it, so a missing one is plain to see.
+    constexpr int kSquare = 8;  // pixels
+    constexpr Color4B kInk{255, 0, 255, 255}, kGround{64, 64, 64, 255}, kBorder{230, 230, 230, 255};
+    Image image(w, h, kGround);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool border = x < 2 || y < 2 || x >= w - 2 || y >= h - 2;
+            if (border)
+                image.setPixel(x, y, kBorder);
+            else if ((x / kSquare + y / kSquare) % 2 == 0)
+                image.setPixel(x, y, kInk);
+        }
+    return createWithImage(std::move(image));
 }
 
 Texture* Texture::createWithFileImage(Image image, const std::string& path) {

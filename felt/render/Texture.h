@@ -24,6 +24,11 @@ public:
     static Texture* createWithImage(Image image);
     // A texture loaded from an image file (PNG or JPEG; path as given), or nullptr.
     static Texture* createWithFile(const std::string& path);
+    // An autoreleased stand-in for an image that could not be loaded, so what should show it is
+    // still seen and still takes touches: a checkerboard with a light border, `width` x `height`
+    // pixels, each side clamped to 1..kMaxPlaceholderSide.
+    static Texture* createPlaceholder(int width, int height);
+    static constexpr int kMaxPlaceholderSide = 2048;
     ~Texture() override;
 
     bool init(Image image);

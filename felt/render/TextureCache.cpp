@@ -1,6 +1,10 @@
 #include "felt/render/TextureCache.h"
 
+#include <algorithm>
+#include <filesystem>
+
 #include "felt/backend/ImageFile.h"
+#include "felt/base/Log.h"
 #include "felt/io/FileService.h"
 #include "felt/scene/Node.h"
 
@@ -21,7 +25,11 @@ Texture* TextureCache::addImage(const std::string& path) {
     auto it = textures_.find(full);
     if (it != textures_.end()) return it->second.get();
     Texture* texture = Texture::createWithFile(full);
-    if (!texture) return nullptr;
+    if (!texture) {
+        std::error_code ec;
+        log::cannotLoad(full, std::filesystem::exists(full, ec) ? "not a readable image" : "no such file");
+        return nullptr;
+    }
     textures_[full] = texture;
     return texture;
 }
@@ -49,8 +57,17 @@ void TextureCache::removeTexture(Texture* texture) {
     }
 }
 
+Texture* TextureCache::placeholder(int width, int height) {
+    const auto key = std::make_pair(std::clamp(width, 1, Texture::kMaxPlaceholderSide),
+                                    std::clamp(height, 1, Texture::kMaxPlaceholderSide));
+    RefPtr<Texture>& slot = placeholders_[key];
+    if (!slot) slot = Texture::createPlaceholder(key.first, key.second);
+    return slot.get();
+}
+
 void TextureCache::removeAllTextures() {
     textures_.clear();
+    placeholders_.clear();
 }
 
 Texture* TextureCache::getTextureForKey(const std::string& path) const {

@@ -5,6 +5,7 @@
 // they draw, so removing a texture from the cache never pulls it from under a sprite.
 #pragma once
 
+#include <map>
 #include <string>
 #include <unordered_map>
 
@@ -17,8 +18,14 @@ class TextureCache {
 public:
     static TextureCache& shared();
 
-    // The texture of the image file, loaded on first use; nullptr when it cannot be read.
+    // The texture of the image file, loaded on first use; nullptr when it cannot be read (said
+    // once on stderr).
     Texture* addImage(const std::string& path);
+    // The shared placeholder texture of that pixel size (Texture::createPlaceholder), made on
+    // first use; what shows an image or an atlas frame that could not be loaded draws it.
+    Texture* placeholder(int width = kPlaceholderSide, int height = kPlaceholderSide);
+    // Pixels, the side of a placeholder when nothing tells the size the image should have had.
+    static constexpr int kPlaceholderSide = 32;
     // Re-reads a cached file whose content changed under the same path; sprites using the texture
     // see the new pixels. Loads it when it is not cached yet. False when the file cannot be read
     // (the old pixels stay).
@@ -36,6 +43,7 @@ public:
 private:
     TextureCache() = default;
     std::unordered_map<std::string, RefPtr<Texture>> textures_;
+    std::map<std::pair<int, int>, RefPtr<Texture>> placeholders_;  // by clamped width, height
 };
 
 }  // namespace felt

@@ -97,7 +97,6 @@ bool Label::initWithTTF(const std::string& text, const std::string& fontFile, fl
                         const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment) {
     if (!Node::init()) return false;
     font_ = Font::get(fontFile, std::max(1, static_cast<int>(std::lround(fontSize))));
-    if (!font_) return false;
     fontFile_ = fontFile;
     fontSize_ = fontSize;
     text_ = text;
@@ -170,6 +169,15 @@ void Label::layout() const {
     layoutDirty_ = false;
     ++layoutCount_;
     quads_.clear();
+
+    if (!font_) {
+        // No font: nothing to draw, but the lines still take their room.
+        lineCount_ = 1 + static_cast<int>(std::count(text_.begin(), text_.end(), '\n'));
+        const float height = std::ceil(std::max(fontSize_, 0.0f)) * static_cast<float>(lineCount_);
+        const_cast<Label*>(this)->Node::setContentSize(
+            {dimensions_.width, dimensions_.height > 0 ? dimensions_.height : height});
+        return;
+    }
 
     struct Line {
         std::u32string text;

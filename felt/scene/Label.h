@@ -19,7 +19,9 @@ enum class TextVAlignment { TOP, CENTER, BOTTOM };
 
 class Label : public Node {
 public:
-    // nullptr when the font file cannot be opened.
+    // A font file that cannot be opened (said once on stderr) still gives a label: it keeps its
+    // text and draws nothing; its content size is 0 wide and one font size high per line (or its
+    // dimensions when given), so layouts around it hold.
     static Label* createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
                                 const Size& dimensions = {0, 0},
                                 TextHAlignment hAlignment = TextHAlignment::LEFT,
@@ -75,7 +77,7 @@ private:
     std::string text_;
     std::string fontFile_;
     float fontSize_ = 12;
-    Font* font_ = nullptr;  // owned by the font cache
+    Font* font_ = nullptr;  // owned by the font cache; null when the font cannot be opened
     Size dimensions_;
     TextHAlignment hAlignment_ = TextHAlignment::LEFT;
     TextVAlignment vAlignment_ = TextVAlignment::TOP;

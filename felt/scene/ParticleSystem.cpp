@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "felt/base/Log.h"
 #include "felt/io/FileService.h"
 #include "felt/io/Plist.h"
 #include "felt/render/Renderer.h"
@@ -61,12 +62,18 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
     if (plistFile.empty()) return false;
     const std::string path = FileService::shared().fullPathForAsset(plistFile);
     const std::optional<std::string> xml = FileService::readBytes(path, plist::kMaxDocumentBytes);
-    if (!xml) return false;
+    if (!xml) {
+        const bool exists = FileService::shared().isFileExist(path);
+        log::cannotLoad(path, exists ? "unreadable or too large" : "no such file");
+        return false;
+    }
     // Only a document read in full: a half-readable definition would show a different effect.
     VariantMap map;
-    if (!plist::parse(*xml, map)) return false;
     ParticleDefinition definition;
-    if (!ParticleDefinition::fromMap(map, definition)) return false;
+    if (!plist::parse(*xml, map) || !ParticleDefinition::fromMap(map, definition)) {
+        log::cannotLoad(path, "not a particle definition");
+        return false;
+    }
     return initWithDefinition(definition);
 }
 

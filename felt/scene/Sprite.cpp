@@ -1,5 +1,8 @@
 #include "felt/scene/Sprite.h"
 
+#include <cmath>
+
+#include "felt/base/Log.h"
 #include "felt/render/Renderer.h"
 #include "felt/render/Texture.h"
 #include "felt/render/TextureCache.h"
@@ -30,6 +33,11 @@ Sprite* Sprite::create(const std::string& file) {
     return nullptr;
 }
 
+Sprite* Sprite::createOrPlaceholder(const std::string& file) {
+    if (Sprite* sprite = create(file)) return sprite;
+    return createWithTexture(TextureCache::shared().placeholder());
+}
+
 Sprite* Sprite::createWithTexture(Texture* texture) {
     auto* sprite = new Sprite;
     if (sprite->initWithTexture(texture)) {
@@ -41,7 +49,11 @@ Sprite* Sprite::createWithTexture(Texture* texture) {
 }
 
 Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {
-    return createWithSpriteFrame(SpriteFrameCache::shared().getSpriteFrame(name));
+    if (SpriteFrame* frame = SpriteFrameCache::shared().getSpriteFrame(name))
+        return createWithSpriteFrame(frame);
+    Sprite* sprite = create();
+    if (sprite) sprite->setSpriteFrame(name);
+    return sprite;
 }
 
 Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
@@ -97,9 +109,20 @@ void Sprite::setTextureRect(const Rect& rect) {
 
 bool Sprite::setSpriteFrame(const std::string& name) {
     SpriteFrame* frame = SpriteFrameCache::shared().getSpriteFrame(name);
-    if (!frame) return false;
-    setSpriteFrame(frame);
-    return true;
+    if (frame) {
+        setSpriteFrame(frame);
+        return true;
+    }
+    // Said for the first such name only: a damaged card atlas would name all 52 cards.
+    log::cannotLoad("sprite frames", name + " is in no loaded atlas; later missing frames are not listed");
+    Size size = textureRect_.size;
+    if (size.width <= 0 || size.height <= 0)
+        size = Size(float(TextureCache::kPlaceholderSide), float(TextureCache::kPlaceholderSide));
+    Texture* placeholder =
+        TextureCache::shared().placeholder(int(std::ceil(size.width)), int(std::ceil(size.height)));
+    assignRetained(texture_, placeholder);
+    setTextureRect(Rect(0, 0, float(placeholder->getPixelsWide()), float(placeholder->getPixelsHigh())));
+    return false;
 }
 
 void Sprite::setSpriteFrame(SpriteFrame* frame) {

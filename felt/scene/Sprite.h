@@ -22,8 +22,12 @@ public:
     static Sprite* create();
     // The sprite of an image file (asset name or absolute path), or nullptr when it cannot be loaded.
     static Sprite* create(const std::string& file);
+    // The same, but an image that cannot be loaded gives a sprite of the placeholder texture
+    // (TextureCache::placeholder, the neutral size): for images a control cannot do without.
+    static Sprite* createOrPlaceholder(const std::string& file);
     static Sprite* createWithTexture(Texture* texture);
-    // The sprite of a frame of a loaded atlas, or nullptr when there is no such frame.
+    // The sprite of a frame of a loaded atlas; for an unknown name, a sprite showing the
+    // placeholder texture (TextureCache::placeholder) of the neutral size.
     static Sprite* createWithSpriteFrameName(const std::string& name);
     static Sprite* createWithSpriteFrame(SpriteFrame* frame);
     ~Sprite() override;
@@ -42,7 +46,9 @@ public:
     // The part of the texture shown; also sets the content size.
     virtual void setTextureRect(const Rect& rect);
     const Rect& getTextureRect() const { return textureRect_; }
-    // Shows the frame of a loaded atlas; false (nothing changes) for an unknown name.
+    // Shows the frame of a loaded atlas. For an unknown name it answers false and shows the
+    // placeholder texture instead, in the sprite's current size (the neutral one when it has none),
+    // so a card whose face is missing is neither invisible nor shown with a wrong picture.
     bool setSpriteFrame(const std::string& name);
     void setSpriteFrame(SpriteFrame* frame);
     // Mirrors the image (not the node's children).

@@ -19,7 +19,10 @@ public:
     static SpriteFrameCache& shared();
 
     // Loads every frame of the atlas (an asset name or an absolute path); a frame name already
-    // known is replaced. False when the atlas or its texture cannot be read (nothing is added).
+    // known is replaced. False when the atlas cannot be read (nothing is added), and false when its
+    // texture cannot: the frames are then added on a placeholder texture of the atlas's size (each
+    // frame outlined), so sprites of them keep their sizes and stay visible. Either is said once on
+    // stderr.
     bool addSpriteFramesWithFile(const std::string& plistFile);
     // Forgets the frames that this atlas added.
     void removeSpriteFramesFromFile(const std::string& plistFile);

@@ -34,16 +34,17 @@ bool Button::init(const std::string& normalImage, const std::string& pressedImag
 
 // --- images -------------------------------------------------------------------------------------
 
-Sprite* Button::makeImage(const std::string& file, int z) {
+Sprite* Button::makeImage(const std::string& file, int z, bool required) {
     if (file.empty()) return nullptr;
-    Sprite* sprite = Sprite::create(file);
+    Sprite* sprite = required ? Sprite::createOrPlaceholder(file) : Sprite::create(file);
     if (sprite) face_->addChild(sprite, z);
     return sprite;
 }
 
 void Button::replaceImage(Sprite*& slot, const std::string& file, int z) {
     if (slot) slot->removeFromParent();
-    slot = makeImage(file, z);
+    // The normal image is the button itself: without it there would be nothing to see or press.
+    slot = makeImage(file, z, &slot == &normal_);
 }
 
 void Button::loadTextures(const std::string& normalImage, const std::string& pressedImage,

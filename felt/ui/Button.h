@@ -29,7 +29,9 @@ public:
     bool init(const std::string& normalImage, const std::string& pressedImage,
               const std::string& disabledImage);
 
-    // Replaces the three images; "" removes one. An image file that cannot be loaded counts as none.
+    // Replaces the three images; "" removes one. A normal image that cannot be loaded shows the
+    // placeholder texture (the button stays visible and can be pressed); a pressed or disabled one
+    // that cannot be loaded counts as none.
     void loadTextures(const std::string& normalImage, const std::string& pressedImage,
                       const std::string& disabledImage);
     void loadTextureNormal(const std::string& file);
@@ -78,7 +80,8 @@ protected:
 private:
     enum class Look { NORMAL, PRESSED, DISABLED };
 
-    Sprite* makeImage(const std::string& file, int z);
+    // `required`: a file that cannot be loaded gives the placeholder instead of nothing.
+    Sprite* makeImage(const std::string& file, int z, bool required);
     void replaceImage(Sprite*& slot, const std::string& file, int z);
     void applyLook(Look look);
     void layoutFace();

@@ -33,7 +33,9 @@ bool CheckBox::init(const std::string& background, const std::string& background
 
 void CheckBox::replaceImage(Sprite*& slot, const std::string& file, int z) {
     if (slot) slot->removeFromParent();
-    slot = file.empty() ? nullptr : Sprite::create(file);
+    // The images the control cannot do without show the placeholder when they cannot be loaded.
+    const bool required = &slot == &background_ || &slot == &cross_;
+    slot = file.empty() ? nullptr : required ? Sprite::createOrPlaceholder(file) : Sprite::create(file);
     if (slot) addChild(slot, z);
 }
 

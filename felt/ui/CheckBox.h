@@ -2,8 +2,9 @@
 // disabled looks. A click toggles the selection and reports the new state; setSelected changes it
 // silently. Size: the background image's. Anchor: centre.
 //
-// Images are asset names or absolute paths ("" = none). Ownership: the images are internal
-// children (z-order below 0).
+// Images are asset names or absolute paths ("" = none); a background or check mark that cannot be
+// loaded shows the placeholder texture, the other looks then count as none. Ownership: the images
+// are internal children (z-order below 0).
 #pragma once
 
 #include <functional>

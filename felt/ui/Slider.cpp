@@ -43,7 +43,9 @@ bool Slider::init(const std::string& track, const std::string& progress, const s
 
 void Slider::replaceImage(Sprite*& slot, const std::string& file, int z) {
     if (slot) slot->removeFromParent();
-    slot = file.empty() ? nullptr : Sprite::create(file);
+    // The images the control cannot do without show the placeholder when they cannot be loaded.
+    const bool required = &slot == &track_ || &slot == &thumb_;
+    slot = file.empty() ? nullptr : required ? Sprite::createOrPlaceholder(file) : Sprite::create(file);
     if (slot) addChild(slot, z);
 }
 

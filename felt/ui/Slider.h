@@ -5,7 +5,8 @@
 // the finger is reported (ON_VALUE_CHANGED); setValue changes the value silently. A press taken
 // over by a scrolling list puts the value back where it was before the press.
 //
-// Size: the track image's. Anchor: centre. Images are asset names or absolute paths.
+// Size: the track image's. Anchor: centre. Images are asset names or absolute paths; a track or
+// thumb that cannot be loaded shows the placeholder texture, a progress image counts as none.
 #pragma once
 
 #include <functional>

@@ -73,7 +73,10 @@ TEST_F(LabelTest, LinesJapaneseAndBoxes) {
     EXPECT_EQ(boxed->getContentSize(), Size(120, 200));
     EXPECT_GT(boxed->getStringNumLines(), 1);
 
-    EXPECT_EQ(Label::createWithTTF("x", "/nonexistent/font.ttf", 20), nullptr);
+    // A font that cannot be opened still gives a label, one that draws nothing.
+    Label* fontless = Label::createWithTTF("x\ny", "/nonexistent/font.ttf", 20);
+    ASSERT_NE(fontless, nullptr);
+    EXPECT_EQ(fontless->getContentSize(), Size(0, 40));
     // Malformed UTF-8 is shown as replacement characters, not a failure.
     Label* bad = Label::createWithSystemFont(std::string("ok\xff\xc3"), 20);
     ASSERT_NE(bad, nullptr);

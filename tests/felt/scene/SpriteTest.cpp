@@ -59,12 +59,15 @@ TEST_F(SpriteTest, FramesOfAnAtlasShareItsTexture) {
     EXPECT_EQ(blue->getTextureRect(), Rect(32, 8, 32, 16));
     EXPECT_EQ(blue->getContentSize(), Size(32, 16));
     EXPECT_EQ(blue->getAnchorPoint(), Vec2(0.5f, 0.5f));
-    EXPECT_EQ(Sprite::createWithSpriteFrameName("missing"), nullptr);
+    Sprite* missing = Sprite::createWithSpriteFrameName("missing");
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(missing->getTexture(), TextureCache::shared().placeholder());
 
     EXPECT_TRUE(red->setSpriteFrame("blue"));
     EXPECT_EQ(red->getTextureRect(), Rect(32, 8, 32, 16));
     EXPECT_FALSE(red->setSpriteFrame("missing"));
-    EXPECT_EQ(red->getTextureRect(), Rect(32, 8, 32, 16));
+    EXPECT_EQ(red->getTexture(), TextureCache::shared().placeholder(32, 16));  // in the size it had
+    EXPECT_EQ(red->getTextureRect(), Rect(0, 0, 32, 16));
 
     frames.removeSpriteFramesFromFile(dir_.file("atlas.plist"));
     EXPECT_EQ(frames.getSpriteFrame("red"), nullptr);
