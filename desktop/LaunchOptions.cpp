@@ -1,6 +1,7 @@
 #include "LaunchOptions.h"
 
 #include <charconv>
+#include <filesystem>
 
 #include "store/DealCode.h"
 
@@ -114,6 +115,20 @@ ParsedOptions parseLaunchOptions(const std::vector<std::string>& args) {
     }
     if (!o.deal.empty() && !o.dealCode.empty()) return fail("--deal and --deal-code both name the first deal");
     return result;
+}
+
+std::string assetsRootProblem(const std::string& root) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (root.empty() || !fs::is_directory(root, ec)) return "no such directory";
+    if (!fs::is_directory(fs::path(root) / "fonts", ec) && !fs::is_directory(fs::path(root) / "cards", ec))
+        return "it has neither a fonts nor a cards folder";
+    return "";
+}
+
+std::string noAssetsMessage(const std::string& root, const std::string& problem) {
+    return "tavolin8: no game assets in " + root + " (" + problem +
+           "); building the project writes them to build/assets, or name their folder with --assets DIR";
 }
 
 std::string usageText() {

@@ -35,4 +35,11 @@ struct ParsedOptions {
 ParsedOptions parseLaunchOptions(const std::vector<std::string>& args);
 std::string usageText();
 
+// Why `root` plainly holds no game assets (no such directory, or neither a fonts/ nor a cards/
+// folder in it), or "" when it may: a partly damaged assets tree still starts the game, which shows
+// stand-ins for what it cannot load.
+std::string assetsRootProblem(const std::string& root);
+// The one line the launcher writes before it refuses to start without assets.
+std::string noAssetsMessage(const std::string& root, const std::string& problem);
+
 }  // namespace desktop

@@ -38,6 +38,11 @@ int main(int argc, char** argv) {
     auto& files = felt::FileService::shared();
     if (!options.dataDir.empty()) files.setWritablePath(options.dataDir);
     if (!options.assetsDir.empty()) files.setAssetsRoot(options.assetsDir);
+    // Without any assets the game would open as an empty black window: say where they come from.
+    if (const std::string problem = desktop::assetsRootProblem(files.getAssetsRoot()); !problem.empty()) {
+        std::fprintf(stderr, "%s\n", desktop::noAssetsMessage(files.getAssetsRoot(), problem).c_str());
+        return 1;
+    }
     felt::KeyValueStore::shared().reload();
     if (options.language == "ja") felt::Application::setLanguageOverride(felt::Language::JAPANESE);
     if (options.language == "en") felt::Application::setLanguageOverride(felt::Language::ENGLISH);
