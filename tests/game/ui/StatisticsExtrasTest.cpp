@@ -7,7 +7,7 @@
 #include "felt/scene/Label.h"
 #include "felt/ui/Button.h"
 #include "felt/ui/Layout.h"
-#include "game/ui/DialogFixture.h"
+#include "game/ui/StatisticsFixture.h"
 #include "store/RankingUtil.h"
 #include "store/WinStatistics.h"
 #include "ui/MsgDlg.h"
@@ -15,32 +15,13 @@
 
 namespace {
 
-using dialogtest::DialogFixture;
+using dialogtest::StatisticsFixture;
 
-class StatisticsExtrasTest : public DialogFixture {
+class StatisticsExtrasTest : public StatisticsFixture {
 protected:
-    void SetUp() override {
-        DialogFixture::SetUp();
-        RankingUtil::getInstance()->loadData();
-    }
-    void TearDown() override {
-        DialogFixture::TearDown();
-        RankingUtil::getInstance()->loadData();
-    }
-    StatisticsLayer* open(felt::Language language = felt::Language::ENGLISH) {
-        StatisticsLayer* layer = StatisticsLayer::create(language);
-        EXPECT_NE(layer, nullptr);
-        table->addChild(layer, 103, 103);
-        return layer;
-    }
     // The extra figures by their (x, y) centre in the panel.
     static std::map<std::pair<int, int>, std::string> figures(StatisticsLayer* layer) {
-        std::map<std::pair<int, int>, std::string> out;
-        for (felt::Node* child : layer->getExtraFigures()->getChildren())
-            if (auto* label = dynamic_cast<felt::Label*>(child))
-                out[{static_cast<int>(label->getPositionX()), static_cast<int>(label->getPositionY())}] =
-                    label->getString();
-        return out;
+        return labelsByPlace(layer->getExtraFigures());
     }
 };
 

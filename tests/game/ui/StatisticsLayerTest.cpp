@@ -9,43 +9,20 @@
 #include "felt/scene/Label.h"
 #include "felt/ui/Button.h"
 #include "felt/ui/Layout.h"
-#include "game/ui/DialogFixture.h"
+#include "game/ui/StatisticsFixture.h"
 #include "store/RankingUtil.h"
 #include "ui/MsgDlg.h"
 #include "ui/StatisticsLayer.h"
 
 namespace {
 
-using dialogtest::DialogFixture;
+using dialogtest::StatisticsFixture;
 
-class StatisticsLayerTest : public DialogFixture {
+class StatisticsLayerTest : public StatisticsFixture {
 protected:
-    void SetUp() override {
-        DialogFixture::SetUp();
-        RankingUtil::getInstance()->loadData();  // the fresh directory's (empty) best times
-    }
-    void TearDown() override {
-        DialogFixture::TearDown();
-        RankingUtil::getInstance()->loadData();
-    }
-
-    StatisticsLayer* open(felt::Language language = felt::Language::ENGLISH) {
-        StatisticsLayer* layer = StatisticsLayer::create(language);
-        EXPECT_NE(layer, nullptr);
-        table->addChild(layer, 103, 103);
-        return layer;
-    }
     // The panel's texts by their (x, y) centre.
     static std::map<std::pair<int, int>, std::string> texts(StatisticsLayer* layer) {
-        std::map<std::pair<int, int>, std::string> out;
-        for (felt::Node* child : layer->getPanel()->getChildren())
-            if (auto* label = dynamic_cast<felt::Label*>(child))
-                out[{static_cast<int>(label->getPositionX()), static_cast<int>(label->getPositionY())}] =
-                    label->getString();
-        return out;
-    }
-    felt::ui::Button* button(StatisticsLayer* layer, int tag) {
-        return findTagged<felt::ui::Button>(layer->getPanel(), tag);
+        return labelsByPlace(layer->getPanel());
     }
 };
 
