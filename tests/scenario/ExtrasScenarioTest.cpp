@@ -1,19 +1,15 @@
 // The extras through the program itself: a whole deal won by keyboard alone, a deal code copied in
 // the settings and pasted on the table by keys, and the launcher's --deal-code.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "desktop/automation/DealFile.h"
 #include "store/DealCode.h"
+#include "tests/scenario/ProgramFixture.h"
 
 using automation::DealFile;
 using nlohmann::json;
@@ -24,54 +20,17 @@ namespace {
 const fs::path kHere = fs::path(__FILE__).parent_path();
 const fs::path kWinnableDeal = kHere.parent_path() / "data" / "winnable.deal";
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using scenariotest::Outcome;
+using scenariotest::readFile;
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-class ExtrasScenario : public ::testing::Test {
+class ExtrasScenario : public scenariotest::ProgramFixture {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tavolin8-extras-XXXXXX").string();
-        ASSERT_TRUE(::mkdtemp(pattern.data()));
-        dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-
-    // tavolin8 headless in the test's directory with its own data directory; `script` on stdin.
+    // tavolin8 headless in English, in the test's directory with its own data directory; `script`
+    // on stdin.
     Outcome run(std::vector<std::string> args, const std::string& script) {
-        args.insert(args.begin(), {"--headless", "--data-dir", (dir / "data").string(), "--lang", "en"});
-        const fs::path in = dir / "stdin", out = dir / "stdout", err = dir / "stderr";
-        std::ofstream(in, std::ios::binary) << script;
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            if (::chdir(dir.c_str()) != 0) ::_exit(126);
-            const int fds[] = {::open(in.c_str(), O_RDONLY), ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600),
-                               ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)};
-            for (int i = 0; i < 3; ++i) ::dup2(fds[i], i);
-            std::vector<char*> argv{const_cast<char*>(TAVOLIN8_EXE)};
-            for (std::string& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(TAVOLIN8_EXE, argv.data());
-            ::_exit(127);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(out), readFile(err)};
+        args.insert(args.begin(), {"--lang", "en"});
+        return ProgramFixture::run(std::move(args), script);
     }
-
-    fs::path dir;
 };
 
 std::string winnableCode() {

@@ -1,18 +1,14 @@
 // The tavolin8 program run on scripts, as tests and bug reports use it.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "desktop/automation/DealFile.h"
+#include "tests/scenario/ProgramFixture.h"
 
 using automation::DealFile;
 using nlohmann::json;
@@ -20,69 +16,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeFile(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
+using scenariotest::Outcome;
+using scenariotest::readFile;
+using scenariotest::writeFile;
 // A fresh directory per test: scripts, deal files, dumps and the game's data directory.
-class Scenario : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tavolin8-scenario-XXXXXX").string();
-        ASSERT_TRUE(::mkdtemp(pattern.data()));
-        dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-
-    // Runs tavolin8 headless on `args` (--data-dir is the test's own unless given), with `input` on
-    // standard input.
-    Outcome run(std::vector<std::string> args, const std::string& input = "",
-                const std::string& data = "data") {
-        args.insert(args.begin(), {"--headless", "--data-dir", (dir / data).string()});
-        const fs::path in = dir / "stdin", out = dir / "stdout", err = dir / "stderr";
-        writeFile(in, input);
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            if (::chdir(dir.c_str()) != 0) ::_exit(126);
-            const int fds[] = {::open(in.c_str(), O_RDONLY),
-                               ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600),
-                               ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)};
-            for (int i = 0; i < 3; ++i) ::dup2(fds[i], i);
-            std::vector<char*> argv{const_cast<char*>(TAVOLIN8_EXE)};
-            for (std::string& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(TAVOLIN8_EXE, argv.data());
-            ::_exit(127);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(out), readFile(err)};
-    }
-
-    fs::path file(const std::string& name, const std::string& text) {
-        writeFile(dir / name, text);
-        return dir / name;
-    }
-    json dump(const std::string& name) { return json::parse(readFile(dir / name)); }
-
-    fs::path dir;
-};
+using Scenario = scenariotest::ProgramFixture;
 
 // The code block that follows `marker` in the manual.
 std::string manualBlock(const std::string& marker) {

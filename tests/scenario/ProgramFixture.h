@@ -1,0 +1,85 @@
+// The tavolin8 program run headless from a test: a fresh directory per test for scripts, deal files,
+// dumps and the game's data directory, and the program's exit status and output.
+#pragma once
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace scenariotest {
+
+namespace fs = std::filesystem;
+
+inline std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline void writeFile(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+struct Outcome {
+    int status = -1;  // the exit status, -1 when the program did not exit by itself
+    std::string out;
+    std::string err;
+};
+
+class ProgramFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "tavolin8-scenario-XXXXXX").string();
+        ASSERT_TRUE(::mkdtemp(pattern.data()));
+        dir = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    // Runs tavolin8 headless in the test's directory on `args` (--data-dir is the test's own unless
+    // given), with `input` on standard input.
+    Outcome run(std::vector<std::string> args, const std::string& input = "",
+                const std::string& data = "data") {
+        args.insert(args.begin(), {"--headless", "--data-dir", (dir / data).string()});
+        const fs::path in = dir / "stdin", out = dir / "stdout", err = dir / "stderr";
+        writeFile(in, input);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (::chdir(dir.c_str()) != 0) ::_exit(126);
+            const int fds[] = {::open(in.c_str(), O_RDONLY),
+                               ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600),
+                               ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)};
+            for (int i = 0; i < 3; ++i) ::dup2(fds[i], i);
+            std::vector<char*> argv{const_cast<char*>(TAVOLIN8_EXE)};
+            for (std::string& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(TAVOLIN8_EXE, argv.data());
+            ::_exit(127);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(out), readFile(err)};
+    }
+
+    // Writes `text` to `name` in the test's directory; its path.
+    fs::path file(const std::string& name, const std::string& text) {
+        writeFile(dir / name, text);
+        return dir / name;
+    }
+    nlohmann::json dump(const std::string& name) { return nlohmann::json::parse(readFile(dir / name)); }
+
+    fs::path dir;
+};
+
+}  // namespace scenariotest
