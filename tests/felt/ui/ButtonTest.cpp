@@ -40,7 +40,7 @@ protected:
             EXPECT_NE(sender, nullptr);
             log_.push_back("click");
         });
-        scene_->addChild(button);
+        scene->addChild(button);
         return button;
     }
 
@@ -100,8 +100,8 @@ TEST_F(ButtonTest, ImagesFollowThePressAndTheEnabledState) {
     EXPECT_EQ(full->getContentSize(), Size(80, 40)) << "size from the normal image";
     full->setPosition(100, 100);
     plain->setPosition(300, 100);
-    scene_->addChild(full);
-    scene_->addChild(plain);
+    scene->addChild(full);
+    scene->addChild(plain);
 
     EXPECT_EQ(full->getShownImage(), 1);
     Finger press(*this, {100, 100});
@@ -170,7 +170,7 @@ TEST_F(ButtonTest, HiddenRemovedDisabledOrUntouchableWidgetsTakeNoTouch) {
     };
     for (const Case& c : cases) {
         Layout* parent = Layout::create();
-        scene_->addChild(parent);
+        scene->addChild(parent);
         Button* button = Button::create();
         button->setContentSize({100, 100});
         button->setPosition(200, 200);
@@ -208,7 +208,7 @@ TEST_F(ButtonTest, ReenteringTheSceneListensAgain) {
     Button* button = textButton();
     RefPtr<Button> held(button);
     button->removeFromParent();  // with clean-up: its listener goes
-    scene_->addChild(button);
+    scene->addChild(button);
     tap({320, 480});
     EXPECT_EQ(log_, (Log{"began", "ended", "click"}));
 }
@@ -218,7 +218,7 @@ TEST_F(ButtonTest, TopmostButtonTakesTheTouchAndSwallowsIt) {
     Button* above = Button::create();
     above->setContentSize({148, 58});
     above->setPosition(320, 480);
-    scene_->addChild(above);
+    scene->addChild(above);
     int aboveClicks = 0;
     above->addClickListener([&](Ref*) { ++aboveClicks; });
     tap({320, 480});

@@ -24,7 +24,7 @@ protected:
             events_.push_back(type);
             EXPECT_EQ(static_cast<CheckBox*>(sender)->isSelected(), type == CheckBox::EventType::SELECTED);
         });
-        scene_->addChild(box);
+        scene->addChild(box);
         return box;
     }
 

@@ -42,7 +42,7 @@ protected:
         list_->setPosition(0, 100);
         list_->setItemsMargin(2);
         list_->addClickListener([this](Ref*) { log_.push_back("list:click"); });
-        scene_->addChild(list_);
+        scene->addChild(list_);
         for (int i = 0; i < 10; ++i) {
             Layout* row = Layout::create();
             row->setContentSize({640, 100});

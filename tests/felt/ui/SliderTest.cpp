@@ -26,7 +26,7 @@ protected:
         slider->addEventListener([this](Ref* sender, Slider::EventType) {
             values_.push_back(static_cast<Slider*>(sender)->getValue());
         });
-        scene_->addChild(slider);
+        scene->addChild(slider);
         return slider;
     }
     // The world x of `fraction` along the track.

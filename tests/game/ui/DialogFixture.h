@@ -6,31 +6,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/NativeController.h"
-#include "felt/backend/HeadlessView.h"
-#include "felt/core/Director.h"
-#include "felt/event/EventDispatcher.h"
 #include "felt/event/EventListener.h"
 #include "felt/event/Touch.h"
 #include "felt/scene/Layer.h"
-#include "felt/scene/Scene.h"
 #include "felt/ui/ListView.h"
 #include "game/store/WritableDir.h"
+#include "support/TouchFixture.h"
 
 namespace dialogtest {
 
-class DialogFixture : public ::testing::Test {
+class DialogFixture : public testsupport::TouchFixture {
 protected:
     void SetUp() override {
-        felt::Director::destroyInstance();
-        director = felt::Director::getInstance();
-        director->setView(std::make_unique<felt::HeadlessView>());
-        scene = felt::Scene::create();
-        director->runScene(scene);
+        TouchFixture::SetUp();
         table = felt::Layer::create();
         scene->addChild(table);
         tableListener = felt::TouchListener::create();
@@ -45,44 +37,9 @@ protected:
 
     void TearDown() override {
         tableListener = nullptr;
-        felt::Director::destroyInstance();
+        TouchFixture::TearDown();
         platform::NativeController::clearCallLog();
     }
-
-    felt::EventDispatcher& events() { return *director->getEventDispatcher(); }
-    felt::HeadlessView& view() { return *static_cast<felt::HeadlessView*>(director->getView()); }
-    void frames(int count) { view().stepFrames(count); }
-
-    class Finger {
-    public:
-        Finger(DialogFixture& fixture, felt::Vec2 at, int id = 0)
-            : fixture_(fixture), touch_(new felt::Touch(id, at)) {
-            touch_->release();  // held by the RefPtr alone
-            fixture_.events().dispatchTouchBegan(touch_.get());
-        }
-        Finger& moveTo(felt::Vec2 to) {
-            touch_->setLocation(to);
-            fixture_.events().dispatchTouchMoved(touch_.get());
-            return *this;
-        }
-        // Moves to `to` in `steps` equal moves, one frame apart.
-        Finger& slideTo(felt::Vec2 to, int steps) {
-            const felt::Vec2 from = touch_->getLocation();
-            for (int i = 1; i <= steps; ++i) {
-                moveTo(from + (to - from) * (static_cast<float>(i) / steps));
-                fixture_.frames(1);
-            }
-            return *this;
-        }
-        void release() { fixture_.events().dispatchTouchEnded(touch_.get()); }
-        void cancel() { fixture_.events().dispatchTouchCancelled(touch_.get()); }
-
-    private:
-        DialogFixture& fixture_;
-        felt::RefPtr<felt::Touch> touch_;
-    };
-
-    void tap(felt::Vec2 at) { Finger(*this, at).release(); }
 
     // The centre of `node`'s content in world points.
     static felt::Vec2 centreOf(const felt::Node* node) {
@@ -119,8 +76,6 @@ protected:
     }
 
     WritableDir dir;
-    felt::Director* director = nullptr;
-    felt::Scene* scene = nullptr;
     felt::Layer* table = nullptr;  // the dialogs' parent, standing in for the game layer
     felt::RefPtr<felt::TouchListener> tableListener;
     int tableTouches = 0;  // touches that reached the table beneath the dialogs
