@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -141,11 +142,27 @@ const Image& RenderTexture::getImage() const {
 }
 
 namespace {
-// Saves still writing, and the answers of finished ones that the game thread has not run yet.
-std::mutex savesMutex;
-std::condition_variable savesDone;
-int savesRunning = 0;
-std::vector<std::function<void()>> finishedSaves;
+// Saves still writing, and the answers of finished ones that the game thread has not run yet. Made
+// on first use and never destroyed: a save thread is still leaving it as the process exits, after
+// the statics of this file would have been.
+struct SaveQueue {
+    std::mutex mutex;
+    std::condition_variable done;
+    int running = 0;
+    std::vector<std::function<void()>> finished;
+};
+
+SaveQueue& saveQueue() {
+    static SaveQueue* const queue = [] {
+        auto* made = new SaveQueue;
+        // A process that ends without the application's end (a test, an exit()) still lets its saves
+        // finish: their files are whole, and the threads are done with the director before its
+        // statics go (handlers registered later run earlier).
+        std::atexit([] { RenderTexture::waitForSaves(); });
+        return made;
+    }();
+    return *queue;
+}
 }  // namespace
 
 bool RenderTexture::saveToFile(const std::string& fileName,
@@ -154,43 +171,50 @@ bool RenderTexture::saveToFile(const std::string& fileName,
     const std::string fullPath =
         fileName.front() == '/' ? fileName : FileService::shared().getWritablePath() + fileName;
     Image image = texture_->getImage();
+    SaveQueue& queue = saveQueue();
     {
-        std::lock_guard<std::mutex> lock(savesMutex);
-        ++savesRunning;
+        std::lock_guard<std::mutex> lock(queue.mutex);
+        ++queue.running;
     }
-    std::thread([image = std::move(image), fullPath, callback = std::move(callback)]() mutable {
+    std::thread([&queue, image = std::move(image), fullPath, callback = std::move(callback)]() mutable {
         const bool ok = saveImagePng(image, fullPath);
         releaseImageThreadResources();
-        {
-            std::lock_guard<std::mutex> lock(savesMutex);
-            if (callback)
-                finishedSaves.push_back([ok, fullPath, callback = std::move(callback)] { callback(ok, fullPath); });
-            --savesRunning;
+        if (callback) {
+            std::lock_guard<std::mutex> lock(queue.mutex);
+            queue.finished.push_back(
+                [ok, fullPath, callback = std::move(callback)] { callback(ok, fullPath); });
         }
-        savesDone.notify_all();
         // The next frame answers it; when the director is gone, the application's end already has.
+        // Posted while the save still counts as running: waitForSaves returns only after this
+        // thread's last use of the director, so the end never races it.
         Director::post([] { runFinishedSaves(); });
+        std::lock_guard<std::mutex> lock(queue.mutex);
+        --queue.running;
+        queue.done.notify_all();
     }).detach();
     return true;
 }
 
 void RenderTexture::waitForSaves() {
-    std::unique_lock<std::mutex> lock(savesMutex);
-    savesDone.wait(lock, [] { return savesRunning == 0; });
+    SaveQueue& queue = saveQueue();
+    std::unique_lock<std::mutex> lock(queue.mutex);
+    queue.done.wait(lock, [&queue] { return queue.running == 0; });
 }
 
 void RenderTexture::runFinishedSaves() {
+    SaveQueue& queue = saveQueue();
     std::vector<std::function<void()>> answers;
     {
-        std::lock_guard<std::mutex> lock(savesMutex);
-        answers.swap(finishedSaves);
+        std::lock_guard<std::mutex> lock(queue.mutex);
+        answers.swap(queue.finished);
     }
     for (auto& answer : answers) answer();
 }
 
 bool RenderTexture::isSaving() {
-    std::lock_guard<std::mutex> lock(savesMutex);
-    return savesRunning > 0;
+    SaveQueue& queue = saveQueue();
+    std::lock_guard<std::mutex> lock(queue.mutex);
+    return queue.running > 0;
 }
 
 void RenderTexture::draw(Renderer& renderer, const Transform2D& transform, std::uint8_t displayedOpacity) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
+#include <string>
 #include <thread>
 
 #include "felt/backend/HeadlessView.h"
@@ -111,6 +113,29 @@ TEST_P(RenderTextureTest, SavesAPngAndReportsOnTheGameThread) {
     std::optional<Image> png = loadImageFile(saved.path);
     ASSERT_TRUE(png);
     EXPECT_EQ(png->pixels, target->getImage().pixels);
+}
+
+// The application's end waits for the saves, then lets the director go: by then each save thread
+// must be done with the director, its answer already queued for the next frame.
+TEST_P(RenderTextureTest, AWaitedSaveIsDoneWithTheDirectorAndItsAnswerIsQueued) {
+    felt::testing::TempDir dir;
+    FileService::shared().setWritablePath(dir.path());
+    Director* director = Director::getInstance();  // the director the answers are posted to
+    RefPtr<RenderTexture> target = RenderTexture::create(8, 8);
+    ASSERT_NE(target, nullptr);
+    for (int round = 0; round < 20; ++round) {
+        auto answers = std::make_shared<int>(0);  // an answer that comes too late finds it still there
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(
+                target->saveToFile("s" + std::to_string(i) + ".png", [answers](bool ok, const std::string&) {
+                    EXPECT_TRUE(ok);
+                    ++*answers;
+                }));
+        RenderTexture::waitForSaves();
+        EXPECT_FALSE(RenderTexture::isSaving());
+        director->drawFrame(1.0f / 60);
+        ASSERT_EQ(*answers, 3) << "round " << round;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutView, RenderTextureTest, ::testing::Bool());
