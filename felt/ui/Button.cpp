@@ -1,5 +1,6 @@
 #include "felt/ui/Button.h"
 
+#include "felt/render/TextureCache.h"
 #include "felt/scene/Label.h"
 #include "felt/scene/Sprite.h"
 
@@ -34,17 +35,23 @@ bool Button::init(const std::string& normalImage, const std::string& pressedImag
 
 // --- images -------------------------------------------------------------------------------------
 
-Sprite* Button::makeImage(const std::string& file, int z, bool required) {
+Sprite* Button::makeImage(const std::string& file, int z) {
     if (file.empty()) return nullptr;
-    Sprite* sprite = required ? Sprite::createOrPlaceholder(file) : Sprite::create(file);
+    Sprite* sprite = Sprite::create(file);
     if (sprite) face_->addChild(sprite, z);
     return sprite;
 }
 
 void Button::replaceImage(Sprite*& slot, const std::string& file, int z) {
     if (slot) slot->removeFromParent();
+    slot = makeImage(file, z);
+    if (&slot != &normal_) return;
+    normalLoaded_ = slot != nullptr;
     // The normal image is the button itself: without it there would be nothing to see or press.
-    slot = makeImage(file, z, &slot == &normal_);
+    if (!slot && !file.empty()) {
+        slot = Sprite::createWithTexture(TextureCache::shared().placeholder());
+        face_->addChild(slot, z);
+    }
 }
 
 void Button::loadTextures(const std::string& normalImage, const std::string& pressedImage,
@@ -71,7 +78,7 @@ void Button::loadTextureDisabled(const std::string& file) {
 }
 
 bool Button::hasNormalImage() const {
-    return normal_ != nullptr;
+    return normal_ != nullptr && normalLoaded_;
 }
 bool Button::hasPressedImage() const {
     return pressed_ != nullptr;

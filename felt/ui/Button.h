@@ -30,8 +30,9 @@ public:
               const std::string& disabledImage);
 
     // Replaces the three images; "" removes one. A normal image that cannot be loaded shows the
-    // placeholder texture (the button stays visible and can be pressed); a pressed or disabled one
-    // that cannot be loaded counts as none.
+    // placeholder texture (the button stays visible and can be pressed) but hasNormalImage() says
+    // false, so a caller can still leave the button out; a pressed or disabled one that cannot be
+    // loaded counts as none.
     void loadTextures(const std::string& normalImage, const std::string& pressedImage,
                       const std::string& disabledImage);
     void loadTextureNormal(const std::string& file);
@@ -80,8 +81,7 @@ protected:
 private:
     enum class Look { NORMAL, PRESSED, DISABLED };
 
-    // `required`: a file that cannot be loaded gives the placeholder instead of nothing.
-    Sprite* makeImage(const std::string& file, int z, bool required);
+    Sprite* makeImage(const std::string& file, int z);
     void replaceImage(Sprite*& slot, const std::string& file, int z);
     void applyLook(Look look);
     void layoutFace();
@@ -89,6 +89,7 @@ private:
 
     Node* face_ = nullptr;      // child; holds the images and the title, scaled for the zoom
     Sprite* normal_ = nullptr;  // children of face_
+    bool normalLoaded_ = false;  // normal_ shows its file, not the placeholder
     Sprite* pressed_ = nullptr;
     Sprite* disabled_ = nullptr;
     Label* title_ = nullptr;

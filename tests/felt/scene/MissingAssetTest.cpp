@@ -100,10 +100,12 @@ TEST_F(MissingAssetTest, AnImageThatCannotBeLoadedShowsThePlaceholderWhereNothin
         ASSERT_NE(sprite, nullptr) << c.what;
         EXPECT_EQ(sprite->getTexture(), TextureCache::shared().placeholder()) << c.what;
         EXPECT_EQ(sprite->getContentSize(), Size(kSide, kSide)) << c.what;
-        // A button is its normal image: it stays visible and pressable.
+        // A button is its normal image: it stays visible and pressable, and tells that the image is
+        // not its own (the game leaves out a menu item without its icon).
         ui::Button* button = ui::Button::create(c.path, c.path);
         ASSERT_NE(button, nullptr) << c.what;
-        EXPECT_TRUE(button->hasNormalImage()) << c.what;
+        EXPECT_EQ(button->getShownImage(), 1) << c.what;
+        EXPECT_FALSE(button->hasNormalImage()) << c.what;
         EXPECT_FALSE(button->hasPressedImage()) << c.what;
         EXPECT_EQ(button->getContentSize(), Size(kSide, kSide)) << c.what;
         const std::string log = ::testing::internal::GetCapturedStderr();
