@@ -87,8 +87,8 @@ private:
     void layoutFace();
     void rebuildTitle();
 
-    Node* face_ = nullptr;      // child; holds the images and the title, scaled for the zoom
-    Sprite* normal_ = nullptr;  // children of face_
+    Node* face_ = nullptr;       // child; holds the images and the title, scaled for the zoom
+    Sprite* normal_ = nullptr;   // children of face_
     bool normalLoaded_ = false;  // normal_ shows its file, not the placeholder
     Sprite* pressed_ = nullptr;
     Sprite* disabled_ = nullptr;
