@@ -32,6 +32,7 @@
 #include "history/Command.h"
 #include "scene/MainScene.h"
 #include "stock/Deck.h"
+#include "support/NodeQueries.h"
 #include "tableau/Pyramid.h"
 #include "ui/MenuIconText.h"
 #include "ui/MsgDlg.h"
@@ -148,7 +149,7 @@ inline void keepOnly(VariantMap& saved, const std::set<std::pair<int, int>>& kee
     saved["h"] = VariantList();
 }
 
-class SceneFixture : public ::testing::Test {
+class SceneFixture : public ::testing::Test, protected testsupport::NodeQueries {
 protected:
     void SetUp() override {
         felt::Director::destroyInstance();
@@ -216,11 +217,6 @@ protected:
         view()->touchEnded(1, to);
         frames(1);
     }
-    // The centre of a widget in world points.
-    static felt::Vec2 centreOf(const felt::Node* node) {
-        const felt::Size size = node->getContentSize();
-        return node->convertToWorldSpace(felt::Vec2(size.width / 2, size.height / 2));
-    }
     void tapDraw() { tap(centreOf(game->getDrawMenuItem())); }
     void tapUndo() { tap(centreOf(game->getUndoMenu())); }
     void tapHint() { tap(centreOf(game->getHintMenu())); }
@@ -241,14 +237,21 @@ protected:
         ASSERT_TRUE(felt::FileService::shared().writeVariantMap(map, MainScene::savedGamePath()));
     }
 
-    // The button of the bottom menu bar captioned `caption` ("Undo", "Hint", "New", ...).
-    MenuIconText* menuButton(const std::string& caption) const {
+    // The buttons of the bottom menu bar in the order of their places from left to right.
+    std::vector<MenuIconText*> menuButtons() const {
+        std::vector<MenuIconText*> buttons;
         for (felt::Node* child : game->getChildren())
             if (child->getLocalZOrder() == MainScene::MENU_BAR_Z)
                 for (felt::Node* item : child->getChildren())
-                    if (auto* button = dynamic_cast<MenuIconText*>(item);
-                        button && button->getTitle() && button->getTitle()->getString() == caption)
-                        return button;
+                    if (auto* button = dynamic_cast<MenuIconText*>(item)) buttons.push_back(button);
+        std::sort(buttons.begin(), buttons.end(),
+                  [](auto* a, auto* b) { return a->getPositionX() < b->getPositionX(); });
+        return buttons;
+    }
+    // The button of the bottom menu bar captioned `caption` ("Undo", "Hint", "New", ...).
+    MenuIconText* menuButton(const std::string& caption) const {
+        for (MenuIconText* button : menuButtons())
+            if (button->getTitle() && button->getTitle()->getString() == caption) return button;
         ADD_FAILURE() << "no menu button " << caption;
         return nullptr;
     }

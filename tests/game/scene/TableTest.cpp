@@ -10,20 +10,7 @@
 
 namespace {
 
-class TableTest : public scenetest::SceneFixture {
-protected:
-    // The menu bar's buttons in the order of their places from left to right.
-    std::vector<MenuIconText*> menuButtons() const {
-        std::vector<MenuIconText*> buttons;
-        for (felt::Node* child : game->getChildren())
-            if (child->getLocalZOrder() == MainScene::MENU_BAR_Z)
-                for (felt::Node* item : child->getChildren())
-                    if (auto* button = dynamic_cast<MenuIconText*>(item)) buttons.push_back(button);
-        std::sort(buttons.begin(), buttons.end(),
-                  [](auto* a, auto* b) { return a->getPositionX() < b->getPositionX(); });
-        return buttons;
-    }
-};
+using TableTest = scenetest::SceneFixture;
 
 TEST_F(TableTest, TheMenuBarHoldsFiveButtonsAtTheirPlaces) {
     for (auto language : {felt::Language::ENGLISH, felt::Language::JAPANESE}) {

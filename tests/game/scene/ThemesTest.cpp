@@ -72,13 +72,7 @@ protected:
 
     // The menu bar's buttons from left to right: Settings, Themes, Undo, Hint, New.
     MenuIconText* menuButton(int index) const {
-        std::vector<MenuIconText*> buttons;
-        for (felt::Node* child : game->getChildren())
-            if (child->getLocalZOrder() == MainScene::MENU_BAR_Z)
-                for (felt::Node* item : child->getChildren())
-                    if (auto* button = dynamic_cast<MenuIconText*>(item)) buttons.push_back(button);
-        std::sort(buttons.begin(), buttons.end(),
-                  [](auto* a, auto* b) { return a->getPositionX() < b->getPositionX(); });
+        const std::vector<MenuIconText*> buttons = menuButtons();
         EXPECT_EQ(buttons.size(), 5u);
         return buttons.at(static_cast<std::size_t>(index));
     }
@@ -118,23 +112,6 @@ protected:
         frames(1);
     }
 
-    template <class T>
-    static T* findTagged(const felt::Node* root, int tag) {
-        if (!root) return nullptr;
-        for (felt::Node* child : root->getChildren()) {
-            if (auto* match = dynamic_cast<T*>(child); match && child->getTag() == tag) return match;
-            if (T* deeper = findTagged<T>(child, tag)) return deeper;
-        }
-        return nullptr;
-    }
-    // Scrolls `list` so that `node` sits in the middle of its visible part (as far as its ends allow).
-    static void reveal(felt::ui::ListView* list, const felt::Node* node) {
-        list->doLayout();
-        const felt::Rect clip = list->getWorldClipRect();
-        const float middle = clip.origin.y + clip.size.height / 2;
-        const float offset = list->getScrollOffset() + (middle - centreOf(node).y);
-        list->jumpToOffset(std::clamp(offset, 0.0f, list->getMaxScrollOffset()));
-    }
     // Finds the control with `tag` in `list`, scrolls it into view and taps it where it shows.
     template <class T>
     T* tapInList(felt::ui::ListView* list, int tag) {
