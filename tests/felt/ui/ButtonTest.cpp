@@ -14,20 +14,6 @@ using namespace felt::ui;
 
 namespace {
 
-const char* name(TouchEventType type) {
-    switch (type) {
-        case TouchEventType::BEGAN:
-            return "began";
-        case TouchEventType::MOVED:
-            return "moved";
-        case TouchEventType::ENDED:
-            return "ended";
-        case TouchEventType::CANCELED:
-            return "canceled";
-    }
-    return "?";
-}
-
 class ButtonTest : public felt::testing::UiFixture {
 protected:
     // An image-less 148 x 58 text button centred at (320, 480): it covers x 246..394, y 451..509.
@@ -35,7 +21,7 @@ protected:
         Button* button = Button::create();
         button->setContentSize({148, 58});
         button->setPosition(320, 480);
-        button->addTouchListener([this](Ref*, TouchEventType type) { log_.push_back(name(type)); });
+        button->addTouchListener([this](Ref*, TouchEventType type) { log_.push_back(eventName(type)); });
         button->addClickListener([this](Ref* sender) {
             EXPECT_NE(sender, nullptr);
             log_.push_back("click");

@@ -16,20 +16,6 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-const char* name(TouchEventType type) {
-    switch (type) {
-        case TouchEventType::BEGAN:
-            return "began";
-        case TouchEventType::MOVED:
-            return "moved";
-        case TouchEventType::ENDED:
-            return "ended";
-        case TouchEventType::CANCELED:
-            return "canceled";
-    }
-    return "?";
-}
-
 // A list 640 x 300 with its lower left corner at (0, 100) (world y 100..400) holding ten rows of
 // 640 x 100, 2 apart, as the settings dialog builds them. At rest row i spans world y
 // 300 - 102 i .. 400 - 102 i: rows 0 and 1 show, row 2 is cut at the bottom edge, row 3 is hidden.
@@ -51,7 +37,7 @@ protected:
             row->setBackGroundColor({255, 0, 0});
             const std::string label = "row" + std::to_string(i);
             row->addTouchListener([this, label](Ref*, TouchEventType type) {
-                if (type != TouchEventType::MOVED) log_.push_back(label + ":" + name(type));
+                if (type != TouchEventType::MOVED) log_.push_back(label + ":" + eventName(type));
             });
             row->addClickListener([this, label](Ref*) { log_.push_back(label + ":click"); });
             list_->pushBackCustomItem(row);

@@ -10,6 +10,7 @@
 #include "felt/backend/ImageFile.h"
 #include "felt/io/TempDir.h"
 #include "felt/render/Image.h"
+#include "felt/ui/Widget.h"
 #include "support/TouchFixture.h"
 
 namespace felt::testing {
@@ -28,6 +29,21 @@ protected:
         EXPECT_TRUE(saveImagePng(pixels, path));
         written_[path] = true;
         return path;
+    }
+
+    // A widget's touch event as a log of what it reported names it.
+    static const char* eventName(ui::TouchEventType type) {
+        switch (type) {
+            case ui::TouchEventType::BEGAN:
+                return "began";
+            case ui::TouchEventType::MOVED:
+                return "moved";
+            case ui::TouchEventType::ENDED:
+                return "ended";
+            case ui::TouchEventType::CANCELED:
+                return "canceled";
+        }
+        return "?";
     }
 
 private:
