@@ -16,17 +16,12 @@
 #include "scene/MainScene.h"
 #include "stock/Deck.h"
 #include "tableau/Pyramid.h"
+#include "tests/support/PackDeal.h"
 
 namespace fuzz {
 
-// The pack in order as a deal (clubs 1-13, diamonds, hearts, spades), as the scene tests use it.
-inline std::vector<Card> packDeal() {
-    std::vector<Card> deal;
-    for (int suit = 0; suit < 4; ++suit)
-        for (int number = 1; number <= 13; ++number) deal.emplace_back(number, static_cast<Card::Type>(suit));
-    for (std::size_t i = 0; i < deal.size(); ++i) deal[i].status = i < 28 ? Card::OPENED : Card::NOT_OPENED;
-    return deal;
-}
+// The pack in order as a deal, as the scene tests use it.
+using testsupport::packDeal;
 
 class SceneDriver {
 public:

@@ -33,6 +33,7 @@
 #include "scene/MainScene.h"
 #include "stock/Deck.h"
 #include "support/NodeQueries.h"
+#include "support/PackDeal.h"
 #include "tableau/Pyramid.h"
 #include "ui/MenuIconText.h"
 #include "ui/MsgDlg.h"
@@ -85,15 +86,7 @@ inline std::vector<Card> readDealFile(const std::filesystem::path& path) {
     return deal;
 }
 
-// The pack in order (clubs 1-13, diamonds, hearts, spades) as a deal: the pyramid gets c01 ... h02
-// (row 6 is d09 d10 d11 d12 d13 h01 h02), the stock h03 ... s13 in that order.
-inline std::vector<Card> packDeal() {
-    std::vector<Card> deal;
-    for (int suit = 0; suit < 4; ++suit)
-        for (int number = 1; number <= 13; ++number) deal.emplace_back(number, static_cast<Card::Type>(suit));
-    for (std::size_t i = 0; i < deal.size(); ++i) deal[i].status = i < 28 ? Card::OPENED : Card::NOT_OPENED;
-    return deal;
-}
+using testsupport::packDeal;
 
 // A deal whose pyramid is `pyramid` (28 names, apex first) and whose stock is `stock` (any number of
 // names, drawn in that order); the cards named nowhere complete the stock in pack order.
