@@ -58,12 +58,7 @@ def main():
             failures.append("the saved game is not the pasted deal: %s" % " ".join(order))
         if game["h"]:
             failures.append("the pasted deal did not start anew: %d moves recorded" % len(game["h"]))
-        replay = os.path.join(work, "replay-data")
-        result = xsession.run_headless(exe, replay, open(os.path.join(work, "window.script")).read(), work)
-        if result.returncode != 0:
-            failures.append("the window's recording does not replay: " + result.stderr)
-        elif open(saved, "rb").read() != open(os.path.join(replay, "cards"), "rb").read():
-            failures.append("the replayed recording saved another game than the window")
+        failures += xsession.replay_failures(exe, saved, work)
     for failure in failures:
         print(failure)
     return 1 if failures else 0

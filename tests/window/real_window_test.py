@@ -70,14 +70,7 @@ def main():
     if not os.path.exists(saved):
         failures.append("closing the window did not save the game")
     else:
-        # The recording replays headless to the very game the window saved.
-        replay = os.path.join(work, "replay-data")
-        result = xsession.run_headless(exe, replay, open(os.path.join(work, "window.script")).read(), work)
-        if result.returncode != 0:
-            failures.append("the window's recording does not replay: " + result.stderr)
-        elif open(saved, "rb").read() != open(os.path.join(replay, "cards"), "rb").read():
-            failures.append("the replayed recording saved another game than the window (%s, %s)" %
-                            (saved, os.path.join(replay, "cards")))
+        failures += xsession.replay_failures(exe, saved, work)
     for failure in failures:
         print("real window: " + failure)
     if not failures:

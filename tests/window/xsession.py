@@ -181,6 +181,19 @@ def run_headless(exe, data_dir, script_text, cwd, extra=()):
                           env=dict(os.environ, SDL_AUDIODRIVER="dummy"))
 
 
+def replay_failures(exe, saved, work):
+    """The window's recording (WORK/window.script) replayed headless must save the very game the window
+    saved at `saved`: the failures, none when it does."""
+    replay = os.path.join(work, "replay-data")
+    result = run_headless(exe, replay, open(os.path.join(work, "window.script")).read(), work)
+    if result.returncode != 0:
+        return ["the window's recording does not replay: " + result.stderr]
+    if open(saved, "rb").read() != open(os.path.join(replay, "cards"), "rb").read():
+        return ["the replayed recording saved another game than the window (%s, %s)" %
+                (saved, os.path.join(replay, "cards"))]
+    return []
+
+
 def load(path):
     with open(path) as f:
         return json.load(f)
