@@ -105,15 +105,21 @@ void paintImage(cairo_t* cr, cairo_surface_t* img, double cx, double cy, double 
     cairo_restore(cr);
 }
 
+// Starts a mock of a 640 x 960 screen at (ox, oy) of the sheet: the state saved, the origin moved there
+// and drawing clipped to the screen. The mock ends with cairo_restore.
+void beginScreen(cairo_t* cr, double ox, double oy) {
+    cairo_save(cr);
+    cairo_translate(cr, ox, oy);
+    cairo_rectangle(cr, 0, 0, 640, 960);
+    cairo_clip(cr);
+}
+
 // The table as the game lays it out (640 × 960, y down here): top bar, pyramid rows at
 // 780 - 52 row points from the bottom, the stock area, the draw button and the menu bar.
 void mockTable(cairo_t* cr, const fs::path& root, double ox, double oy, int style, const char* background,
                const char* back, double cardScale) {
     auto img = [&](const std::string& name) { return load(root / name); };
-    cairo_save(cr);
-    cairo_translate(cr, ox, oy);
-    cairo_rectangle(cr, 0, 0, 640, 960);
-    cairo_clip(cr);
+    beginScreen(cr, ox, oy);
     cairo_surface_t* bg = img(background);
     paintImage(cr, bg, 320, 480);
     char name[64];
@@ -199,10 +205,7 @@ std::pair<int, int> sizeOf(const fs::path& root, const char* name) {
 const Rgba kButtonGreen = hex(0x8bc34a);
 
 void mockSettings(cairo_t* cr, const fs::path& root, double ox, double oy) {
-    cairo_save(cr);
-    cairo_translate(cr, ox, oy);
-    cairo_rectangle(cr, 0, 0, 640, 960);
-    cairo_clip(cr);
+    beginScreen(cr, ox, oy);
     imageUp(cr, root, "background_wood.png", 320, 480);
     cairo_rectangle(cr, 0, 0, 640, 960);
     setColor(cr, Rgba{0, 0, 0, 100 / 255.0});
@@ -254,10 +257,7 @@ void mockSettings(cairo_t* cr, const fs::path& root, double ox, double oy) {
 }
 
 void mockTheme(cairo_t* cr, const fs::path& root, double ox, double oy) {
-    cairo_save(cr);
-    cairo_translate(cr, ox, oy);
-    cairo_rectangle(cr, 0, 0, 640, 960);
-    cairo_clip(cr);
+    beginScreen(cr, ox, oy);
     setColor(cr, hex(0xdcdcdc));
     cairo_paint(cr);
     const Rgba text = hex(0x353535);
@@ -331,10 +331,7 @@ void mockTheme(cairo_t* cr, const fs::path& root, double ox, double oy) {
 }
 
 void mockFaces(cairo_t* cr, const fs::path& root, double ox, double oy) {
-    cairo_save(cr);
-    cairo_translate(cr, ox, oy);
-    cairo_rectangle(cr, 0, 0, 640, 960);
-    cairo_clip(cr);
+    beginScreen(cr, ox, oy);
     setColor(cr, hex(0xdcdcdc));
     cairo_paint(cr);
     label(cr, "Card Face", 26, 320, 960 - 40, hex(0x353535));
@@ -348,10 +345,7 @@ void mockFaces(cairo_t* cr, const fs::path& root, double ox, double oy) {
 }
 
 void mockDialogs(cairo_t* cr, const fs::path& root, double ox, double oy) {
-    cairo_save(cr);
-    cairo_translate(cr, ox, oy);
-    cairo_rectangle(cr, 0, 0, 640, 960);
-    cairo_clip(cr);
+    beginScreen(cr, ox, oy);
     imageUp(cr, root, "background.png", 320, 480);
     cairo_rectangle(cr, 0, 0, 640, 960);
     setColor(cr, Rgba{0, 0, 0, 70 / 255.0});
