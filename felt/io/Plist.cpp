@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 #include <pugixml.hpp>
@@ -20,6 +21,15 @@ constexpr unsigned kParseOptions =
     pugi::parse_cdata | pugi::parse_escapes | pugi::parse_eol | pugi::parse_ws_pcdata_single;
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+// The writer's document begins and ends so.
+constexpr std::string_view kHeader =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+    "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+    "<plist version=\"1.0\">\n";
+constexpr std::string_view kFooter = "</plist>\n";
+
 
 // Length of the well-formed UTF-8 sequence at s[i], or 0 (overlong forms, surrogates and code points
 // above U+10FFFF are not well-formed).
@@ -118,56 +128,110 @@ bool isExactFloat(double v) {
     return static_cast<double>(static_cast<float>(v)) == v;
 }
 
-void appendReal(std::string& out, double v) {
-    char buf[64];
-    if (isExactFloat(v)) {
-        const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<float>(v));
-        out.append(buf, r.ptr);
-        return;
-    }
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    const std::string_view shortest(buf, r.ptr - buf);
+// Room for any real and any int the writer spells.
+constexpr std::size_t kNumberRoom = 64;
+
+// The text of a real into `buf` (kNumberRoom bytes); answers its end.
+char* formatReal(char* buf, double v) {
+    char* const end = buf + kNumberRoom;
+    if (isExactFloat(v)) return std::to_chars(buf, end, static_cast<float>(v)).ptr;
+    char* const shortestEnd = std::to_chars(buf, end, v).ptr;
     double back;
-    if (!std::isnan(v) && parseReal(shortest, back) && back != v) {
+    if (!std::isnan(v) && parseReal(std::string_view(buf, shortestEnd - buf), back) && back != v) {
         // The shortest text also spells a float, which the reader would prefer: give all 17 digits.
-        const auto full = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 16);
-        out.append(buf, full.ptr);
-        return;
+        return std::to_chars(buf, end, v, std::chars_format::scientific, 16).ptr;
     }
-    out.append(shortest);
+    return shortestEnd;
 }
 
-void appendEscaped(std::string& out, std::string_view s) {
+// Where the writer's bytes go. The document is written twice over the same code: once into a
+// Counter, for its exact length, then into a Filler over a string of that length, so a document of
+// megabytes is made in one allocation, with no growth and no copy.
+struct Counter {
+    std::size_t size = 0;
+    template <std::size_t N>
+    void put(const char (&)[N]) { size += N - 1; }
+    void put(const char*, std::size_t n) { size += n; }
+    void put(std::string_view s) { size += s.size(); }
+    void put(char) { ++size; }
+};
+
+struct Filler {
+    char* at;
+    char* end;
+    bool overflow = false;  // more bytes than counted: the count and the writing disagree (a fault)
+
+    // A literal: its length is known here, so the copy is a few moves rather than a call.
+    template <std::size_t N>
+    void put(const char (&s)[N]) {
+        if (N - 1 > static_cast<std::size_t>(end - at)) {
+            overflow = true;
+            return;
+        }
+        std::memcpy(at, s, N - 1);
+        at += N - 1;
+    }
+
+    void put(const char* s, std::size_t n) {
+        if (n > static_cast<std::size_t>(end - at)) {
+            overflow = true;
+            return;
+        }
+        std::memcpy(at, s, n);
+        at += n;
+    }
+    void put(std::string_view s) { put(s.data(), s.size()); }
+    void put(char c) { put(&c, 1); }
+};
+
+struct Appender {
+    std::string& out;
+    template <std::size_t N>
+    void put(const char (&s)[N]) { out.append(s, N - 1); }
+    void put(const char* s, std::size_t n) { out.append(s, n); }
+    void put(std::string_view s) { out.append(s); }
+    void put(char c) { out.push_back(c); }
+};
+
+// The plain bytes of `s` go out in runs; only characters that need escaping or replacing stop a run.
+template <class Sink>
+void putEscaped(Sink& out, std::string_view s) {
+    std::size_t run = 0;  // start of the bytes not yet put
+    const auto flush = [&](std::size_t to) { out.put(s.data() + run, to - run); };
     for (std::size_t i = 0; i < s.size();) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
         if (c >= 0x80) {
             char32_t cp;
             const std::size_t n = utf8SequenceLength(s, i, cp);
             if (n == 0 || cp == 0xFFFE || cp == 0xFFFF) {
-                out.append(kReplacement);
+                flush(i);
+                out.put(kReplacement);
                 i += n == 0 ? 1 : n;
+                run = i;
             } else {
-                out.append(s.substr(i, n));
-                i += n;
+                i += n;  // well-formed: part of the run
             }
             continue;
         }
+        std::string_view escape;
         switch (c) {
-            case '&': out.append("&amp;"); break;
-            case '<': out.append("&lt;"); break;
-            case '>': out.append("&gt;"); break;
-            case '\r': out.append("&#13;"); break;  // a raw CR would be read as a line end
+            case '&': escape = "&amp;"; break;
+            case '<': escape = "&lt;"; break;
+            case '>': escape = "&gt;"; break;
+            case '\r': escape = "&#13;"; break;  // a raw CR would be read as a line end
             case '\t':
-            case '\n': out.push_back(static_cast<char>(c)); break;
+            case '\n': break;
             default:
-                if (c < 0x20) {
-                    out.append(kReplacement);  // XML 1.0 cannot hold other control characters
-                } else {
-                    out.push_back(static_cast<char>(c));
-                }
+                if (c < 0x20) escape = kReplacement;  // XML 1.0 cannot hold other control characters
+        }
+        if (!escape.empty()) {
+            flush(i);
+            out.put(escape);
+            run = i + 1;
         }
         ++i;
     }
+    flush(s.size());
 }
 
 class Reader {
@@ -175,6 +239,8 @@ public:
     bool complete = true;
 
     void readDict(pugi::xml_node node, int depth, VariantMap& out) {
+        // Sized for its pairs at once: a map grown entry by entry rehashes three times by eleven.
+        out.reserve(countElements(node) / 2);
         std::string key;
         enum class Pending { NONE, KEY, BAD_KEY } pending = Pending::NONE;
         for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
@@ -334,12 +400,167 @@ std::size_t countTags(const char* data, std::size_t size) {
     return n;
 }
 
+// A reader of the writer's own spelling, straight into Variants: the header as written, elements
+// with no attributes, only the escapes the writer makes, whitespace between elements. It reads a
+// saved game of megabytes without building an XML tree. It gives up on anything else (another
+// spelling, a comment, CDATA, a raw CR, an unreadable value, nesting at the bound, any damage), and
+// the general reader below then reads the document as it would have alone: this one accepts only
+// documents that reader reads whole, and reads them to the same values.
+class WrittenFormReader {
+public:
+    WrittenFormReader(const char* data, std::size_t size) : at_(data), end_(data + size) {}
+
+    bool read(VariantMap& out) {
+        if (!literal(kHeader)) return false;
+        skipSpace();
+        if (!literal("<dict")) return false;
+        if (!readDictRest(1, out)) return false;
+        skipSpace();
+        if (!literal("</plist>")) return false;
+        skipSpace();
+        return at_ == end_;
+    }
+
+private:
+    template <std::size_t N>
+    bool literal(const char (&s)[N]) {
+        return literal(std::string_view(s, N - 1));
+    }
+    bool literal(std::string_view s) {
+        if (static_cast<std::size_t>(end_ - at_) < s.size() || std::memcmp(at_, s.data(), s.size()) != 0)
+            return false;
+        at_ += s.size();
+        return true;
+    }
+
+    void skipSpace() {
+        while (at_ < end_ && (*at_ == ' ' || *at_ == '\t' || *at_ == '\n' || *at_ == '\r')) ++at_;
+    }
+
+    // Character data up to the next '<', unescaped, which must be UTF-8 that XML can hold.
+    bool readText(std::string& out) {
+        out.clear();
+        bool ascii = true;
+        const char* run = at_;
+        for (; at_ < end_; ++at_) {
+            const unsigned char c = static_cast<unsigned char>(*at_);
+            if (c == '<') break;
+            if (c >= 0x80) {
+                ascii = false;
+            } else if (c == '&') {
+                out.append(run, at_);
+                std::string_view escapes[] = {"&amp;", "&lt;", "&gt;", "&#13;"};
+                const char decoded[] = {'&', '<', '>', '\r'};
+                std::size_t k = 0;
+                while (k < 4 && !literal(escapes[k])) ++k;
+                if (k == 4) return false;
+                out.push_back(decoded[k]);
+                run = at_--;
+            } else if ((c < 0x20 && c != '\t' && c != '\n') || c == '>') {
+                return false;  // a raw CR, a control character, or a '>' the writer does not leave raw
+            }
+        }
+        if (at_ == end_) return false;
+        out.append(run, at_);
+        return ascii || isValidUtf8(out);
+    }
+
+    // The text of a number: no escapes, up to the next '<'.
+    bool readNumberText(std::string_view& out) {
+        const char* start = at_;
+        while (at_ < end_ && *at_ != '<') {
+            if (*at_ == '&') return false;
+            ++at_;
+        }
+        out = std::string_view(start, at_ - start);
+        return at_ < end_;
+    }
+
+    // After "<dict" of a dict nested `depth` deep (the root is 1): "/>" or ">" entries "</dict>".
+    bool readDictRest(int depth, VariantMap& out) {
+        if (literal("/>")) return true;
+        if (!literal(">")) return false;
+        // The entries wait on a stack shared by all levels, so that each map is sized once.
+        const std::size_t base = pending_.size();
+        for (;;) {
+            skipSpace();
+            if (literal("</dict>")) break;
+            std::string key;
+            if (!literal("<key>") || !readText(key) || !literal("</key>")) return false;
+            skipSpace();
+            Variant value;
+            if (!readValue(depth, value)) return false;
+            pending_.emplace_back(std::move(key), std::move(value));
+        }
+        out.reserve(pending_.size() - base);
+        for (std::size_t i = base; i < pending_.size(); ++i) {
+            out.insert_or_assign(std::move(pending_[i].first), std::move(pending_[i].second));
+        }
+        pending_.resize(base);
+        return true;
+    }
+
+    bool readArrayRest(int depth, VariantList& out) {
+        if (literal("/>")) return true;
+        if (!literal(">")) return false;
+        for (;;) {
+            skipSpace();
+            if (literal("</array>")) return true;
+            out.emplace_back();
+            if (!readValue(depth, out.back())) return false;
+        }
+    }
+
+    // A value held by a container nested `depth` deep.
+    bool readValue(int depth, Variant& out) {
+        std::string_view number;
+        if (literal("<integer>")) {
+            int v;
+            if (!readNumberText(number) || !parseInteger(number, v) || !literal("</integer>")) return false;
+            out = Variant(v);
+            return true;
+        }
+        if (literal("<real>")) {
+            double v;
+            if (!readNumberText(number) || !parseReal(number, v) || !literal("</real>")) return false;
+            out = Variant(v);
+            return true;
+        }
+        if (literal("<string>")) {
+            std::string s;
+            if (!readText(s) || !literal("</string>")) return false;
+            out = Variant(std::move(s));
+            return true;
+        }
+        if (literal("<true/>")) {
+            out = Variant(true);
+            return true;
+        }
+        if (literal("<false/>")) {
+            out = Variant(false);
+            return true;
+        }
+        if (depth >= kMaxDepth) return false;  // the general reader cuts it
+        if (literal("<dict")) return readDictRest(depth + 1, out.asValueMap());
+        if (literal("<array")) return readArrayRest(depth + 1, out.asValueVector());
+        return false;
+    }
+
+    const char* at_;
+    const char* end_;
+    std::vector<std::pair<std::string, Variant>> pending_;
+};
+
 // pugixml parses without recursion (any nesting is safe for the stack); its tree costs about 64 bytes
 // a node, so the tag count bounds the memory besides the byte count.
-bool parseBuffer(char* data, std::size_t size, bool inPlace, VariantMap& out) {
+bool parseBuffer(char* data, std::size_t size, bool inPlace, bool writtenForm, VariantMap& out) {
     out.clear();
     if (size > kMaxDocumentBytes) return false;
     if (countTags(data, size) > kMaxTags) return false;
+    if (writtenForm) {
+        if (WrittenFormReader(data, size).read(out)) return true;
+        out.clear();
+    }
     pugi::xml_document doc;
     const pugi::xml_parse_result result = inPlace ? doc.load_buffer_inplace(data, size, kParseOptions)
                                                   : doc.load_buffer(data, size, kParseOptions);
@@ -354,35 +575,67 @@ bool parseBuffer(char* data, std::size_t size, bool inPlace, VariantMap& out) {
     return reader.complete;
 }
 
+template <class Sink>
 class Writer {
 public:
-    std::string out;
+    explicit Writer(Sink& out) : out(out) {}
 
     void writeDict(const VariantMap& map, int depth) {
-        std::vector<const VariantMap::value_type*> entries;
-        entries.reserve(map.size());
-        for (const auto& entry : map) {
-            if (isWritable(entry.second, depth)) entries.push_back(&entry);
+        // The entries in key order; a saved game has thousands of small dicts, so the few entries of
+        // one are sorted on the stack. Only the writing needs the order, not the count.
+        constexpr std::size_t kSmall = 16;
+        const Entry* small[kSmall];
+        std::vector<const Entry*> large;
+        const Entry** entries = small;
+        if (map.size() > kSmall) {
+            large.resize(map.size());
+            entries = large.data();
         }
-        if (entries.empty()) {  // also when nothing in it is writable: one spelling per content
-            out.append("<dict/>\n");
+        std::size_t count = 0;
+        for (const auto& entry : map) {
+            if (isWritable(entry.second, depth)) entries[count++] = &entry;
+        }
+        if (count == 0) {  // also when nothing in it is writable: one spelling per content
+            out.put("<dict/>\n");
             return;
         }
-        std::sort(entries.begin(), entries.end(), [](auto* a, auto* b) { return a->first < b->first; });
-        out.append("<dict>\n");
-        for (const auto* entry : entries) {
+        if constexpr (!std::is_same_v<Sink, Counter>) {
+            std::sort(entries, entries + count, [](const Entry* a, const Entry* b) { return keyLess(a->first, b->first); });
+        }
+        out.put("<dict>\n");
+        for (std::size_t i = 0; i < count; ++i) {
             indent(depth);
-            out.append("<key>");
-            appendEscaped(out, entry->first);
-            out.append("</key>\n");
-            writeValue(entry->second, depth);
+            out.put("<key>");
+            putEscaped(out, entries[i]->first);
+            out.put("</key>\n");
+            writeValue(entries[i]->second, depth);
         }
         indent(depth - 1);
-        out.append("</dict>\n");
+        out.put("</dict>\n");
     }
 
 private:
-    void indent(int depth) { out.append(static_cast<std::size_t>(depth), '\t'); }
+    using Entry = VariantMap::value_type;
+
+    // Byte order, as std::string's operator< (unsigned bytes, then length), compared in line: keys are
+    // short and mostly differ in their first bytes, where a call to memcmp costs more than the compare.
+    static bool keyLess(const std::string& a, const std::string& b) {
+        const std::size_t n = std::min(a.size(), b.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+        }
+        return a.size() < b.size();
+    }
+
+    void indent(int depth) {
+        static constexpr std::string_view kTabs =
+            "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+        for (auto n = static_cast<std::size_t>(depth); n > 0;) {
+            const std::size_t part = std::min(n, kTabs.size());
+            out.put(kTabs.data(), part);
+            n -= part;
+        }
+    }
 
     static bool isWritable(const Variant& v, int depth) {
         const auto type = v.getType();
@@ -394,70 +647,90 @@ private:
     // `depth`: the nesting of the container holding `v`, which is also its indentation.
     void writeValue(const Variant& v, int depth) {
         indent(depth);
-        char buf[16];
+        char buf[kNumberRoom];
         switch (v.getType()) {
             case Variant::Type::INTEGER: {
                 const auto r = std::to_chars(buf, buf + sizeof buf, v.asInt());
-                out.append("<integer>").append(buf, r.ptr).append("</integer>\n");
+                out.put("<integer>");
+                out.put(buf, r.ptr - buf);
+                out.put("</integer>\n");
                 break;
             }
             case Variant::Type::FLOAT:
-                out.append("<real>");
-                appendReal(out, v.asDouble());
-                out.append("</real>\n");
+                out.put("<real>");
+                out.put(buf, formatReal(buf, v.asDouble()) - buf);
+                out.put("</real>\n");
                 break;
-            case Variant::Type::BOOLEAN: out.append(v.asBool() ? "<true/>\n" : "<false/>\n"); break;
+            case Variant::Type::BOOLEAN:
+                if (v.asBool()) out.put("<true/>\n");
+                else out.put("<false/>\n");
+                break;
             case Variant::Type::STRING: {
-                out.append("<string>");
-                appendEscaped(out, v.asString());
-                out.append("</string>\n");
+                out.put("<string>");
+                putEscaped(out, v.asString());
+                out.put("</string>\n");
                 break;
             }
             case Variant::Type::LIST: {
                 const VariantList& list = v.asValueVector();
                 if (std::none_of(list.begin(), list.end(),
                                  [&](const Variant& item) { return isWritable(item, depth + 1); })) {
-                    out.append("<array/>\n");
+                    out.put("<array/>\n");
                     break;
                 }
-                out.append("<array>\n");
+                out.put("<array>\n");
                 for (const Variant& item : list) {
                     if (isWritable(item, depth + 1)) writeValue(item, depth + 1);
                 }
                 indent(depth);
-                out.append("</array>\n");
+                out.put("</array>\n");
                 break;
             }
             case Variant::Type::MAP: writeDict(v.asValueMap(), depth + 1); break;
             case Variant::Type::NONE: break;
         }
     }
+
+    Sink& out;
 };
+
+template <class Sink>
+void writeDocument(Sink& out, const VariantMap& map) {
+    out.put(kHeader);
+    Writer<Sink>(out).writeDict(map, 1);
+    out.put(kFooter);
+}
 
 }  // namespace
 
 bool parse(std::string_view xml, VariantMap& out) {
     // load_buffer copies, so the const data is not written to.
-    return parseBuffer(const_cast<char*>(xml.data()), xml.size(), false, out);
+    return parseBuffer(const_cast<char*>(xml.data()), xml.size(), false, true, out);
+}
+
+bool parseWithXmlReader(std::string_view xml, VariantMap& out) {
+    return parseBuffer(const_cast<char*>(xml.data()), xml.size(), false, false, out);
 }
 
 std::string write(const VariantMap& map) {
-    Writer writer;
-    writer.out.reserve(4096);
-    writer.out.append(
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-        "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-        "<plist version=\"1.0\">\n");
-    writer.writeDict(map, 1);
-    writer.out.append("</plist>\n");
-    return std::move(writer.out);
+    Counter counter;
+    writeDocument(counter, map);
+    std::string out(counter.size, '\0');
+    Filler filler{out.data(), out.data() + out.size()};
+    writeDocument(filler, map);
+    if (filler.overflow || filler.at != filler.end) {
+        // The two passes disagree (a fault of this file): written again the plain way, as a whole.
+        out.clear();
+        Appender appender{out};
+        writeDocument(appender, map);
+    }
+    return out;
 }
 
 VariantMap readFile(const std::string& path) {
     VariantMap out;
     std::optional<std::string> bytes = FileService::readBytes(path, kMaxDocumentBytes);
-    if (bytes) parseBuffer(bytes->data(), bytes->size(), true, out);
+    if (bytes) parseBuffer(bytes->data(), bytes->size(), true, true, out);
     return out;
 }
 

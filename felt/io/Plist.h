@@ -35,6 +35,10 @@ inline constexpr int kMaxDepth = 64;                          // nested containe
 // it was refused or anything in it was left out (`out` then holds the readable part, possibly empty).
 bool parse(std::string_view xml, VariantMap& out);
 
+// As parse, by the general XML reader alone. parse first tries a reader of the writer's own spelling,
+// which is several times quicker and must answer exactly as this one does; tests compare the two.
+bool parseWithXmlReader(std::string_view xml, VariantMap& out);
+
 // The document for `map`, with the XML declaration and the property-list doctype.
 std::string write(const VariantMap& map);
 

@@ -1,5 +1,7 @@
 #include "history/Command.h"
 
+#include <string_view>
+
 const char* const typeKey = "Type";
 const char* const fromXKey = "fromX";
 const char* const fromYKey = "fromY";
@@ -26,21 +28,6 @@ void putPositions(VariantMap& values, int fromX, int fromY, int toX, int toY) {
     values[toXKey] = toX;
     values[toYKey] = toY;
 }
-
-// Entries of a record under validation; `ok` drops to false when one is missing or not an integer.
-struct Reader {
-    const VariantMap& map;
-    bool ok = true;
-
-    int get(const char* key) {
-        auto it = map.find(key);
-        if (it == map.end() || it->second.getType() != Variant::Type::INTEGER) {
-            ok = false;
-            return 0;
-        }
-        return it->second.asInt();
-    }
-};
 
 struct Triple {
     int type, number, status;
@@ -137,14 +124,40 @@ Card Command::getToCard() const {
     return card;
 }
 
+std::optional<Command::Fields> Command::readFields(const VariantMap& map) {
+    // In the order of Fields.
+    static const std::string_view keys[] = {typeKey,         fromXKey, fromYKey,        fromCardTypeKey,
+                                            fromCardNumKey,  fromCardStatusKey,         toXKey,
+                                            toYKey,          toCardTypeKey,  toCardNumKey, toCardStatusKey};
+    constexpr int kCount = sizeof keys / sizeof keys[0];
+    static_assert(sizeof(Fields) == kCount * sizeof(int));
+    int values[kCount];
+    unsigned found = 0;  // a bit per field
+    for (const auto& [key, value] : map) {
+        for (int i = 0; i < kCount; ++i) {
+            if (key != keys[i]) continue;
+            if (value.getType() != Variant::Type::INTEGER) return std::nullopt;
+            values[i] = value.asInt();
+            found |= 1u << i;
+            break;
+        }
+    }
+    if (found != (1u << kCount) - 1) return std::nullopt;
+    return Fields{values[0], values[1], values[2], values[3], values[4],  values[5],
+                  values[6], values[7], values[8], values[9], values[10]};
+}
+
 bool Command::isWellFormed(const VariantMap& map) {
-    Reader r{map};
-    const int type = r.get(typeKey);
-    const int fromX = r.get(fromXKey), fromY = r.get(fromYKey);
-    const int toX = r.get(toXKey), toY = r.get(toYKey);
-    const Triple from{r.get(fromCardTypeKey), r.get(fromCardNumKey), r.get(fromCardStatusKey)};
-    const Triple to{r.get(toCardTypeKey), r.get(toCardNumKey), r.get(toCardStatusKey)};
-    if (!r.ok) return false;
+    const std::optional<Fields> fields = readFields(map);
+    return fields && isWellFormed(*fields);
+}
+
+bool Command::isWellFormed(const Fields& f) {
+    const int type = f.type;
+    const int fromX = f.fromX, fromY = f.fromY;
+    const int toX = f.toX, toY = f.toY;
+    const Triple from{f.fromCardType, f.fromCardNum, f.fromCardStatus};
+    const Triple to{f.toCardType, f.toCardNum, f.toCardStatus};
 
     switch (type) {
         case REMOVE_CARDS: {

@@ -2,6 +2,8 @@
 // into the saved game and read back unchanged.
 #pragma once
 
+#include <optional>
+
 #include "cards/Card.h"
 #include "felt/base/Variant.h"
 
@@ -58,6 +60,16 @@ public:
 
     const VariantMap& getValues() const { return values; }
 
+    // The eleven entries of a record, as read by readFields.
+    struct Fields {
+        int type, fromX, fromY, fromCardType, fromCardNum, fromCardStatus;
+        int toX, toY, toCardType, toCardNum, toCardStatus;
+    };
+    // The eleven entries read in one walk over the map (a saved game checks 5,000 records, and eleven
+    // lookups each cost more than the walk); nothing when one is missing or not an integer. Other
+    // entries are ignored.
+    static std::optional<Fields> readFields(const VariantMap& map);
+
     // True when the map is a record the game itself could have written: all eleven entries present as
     // integers; type 0-2; REMOVE_CARDS with real cards (number 1-13, suit 0-3, status 0-3), the first
     // at a tableau position (0 <= x <= y <= 6) or a waste code (-1/-1, -3/-3), the second at another of
@@ -65,6 +77,7 @@ public:
     // 13; DRAW_CARD with all positions -1 and one real card twice; BACK_ALL_CARDS with all positions -1
     // or all -3 and both cards (4, 0, 1).
     static bool isWellFormed(const VariantMap& map);
+    static bool isWellFormed(const Fields& fields);
     bool isWellFormed() const { return isWellFormed(values); }
 
 private:

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "cards/Card.h"
 #include "felt/base/Variant.h"
@@ -30,17 +31,35 @@ public:
 
     // Stores the commands as one list under `key` in `map`.
     void save(VariantMap& map, const std::string& key) const;
+
+    // The commands moved (not copied: 5,000 maps) under `key` in `map` for as long as it lives, for a
+    // write of `map`; the history holds them again when it ends, also by an exception. Meanwhile the
+    // history is empty and neither it nor that entry may be changed.
+    class Lent {
+    public:
+        Lent(History& history, VariantMap& map, std::string key);
+        ~Lent();
+        Lent(const Lent&) = delete;
+        Lent& operator=(const Lent&) = delete;
+
+    private:
+        History& history_;
+        VariantMap& map_;
+        std::string key_;
+    };
     // Replaces the commands by the list stored under `key`, element by element as stored (no check,
     // no limit: the saved-game reader validates first). A missing key or a value that is not a list
     // leaves the history empty.
     void restore(const VariantMap& map, const std::string& key);
+    // The same, moving the list out of `map` rather than copying it.
+    void restore(VariantMap&& map, const std::string& key);
 
     const VariantList& getCommands() const { return commands; }
     std::size_t size() const { return commands.size(); }
 
     // True when the list could have come from a History: at most LIMIT elements, each a map that
-    // Command::isWellFormed accepts.
-    static bool isWellFormed(const VariantList& list);
+    // Command::isWellFormed accepts. `records`, when given, receives the fields of each, in order.
+    static bool isWellFormed(const VariantList& list, std::vector<Command::Fields>* records = nullptr);
 
 private:
     void push(const Command& command);

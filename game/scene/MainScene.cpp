@@ -1311,12 +1311,15 @@ void MainScene::saveCardsInfo() {
         backup.emplace_back(std::move(entry));
     }
     map["backup"] = std::move(backup);
-    history.save(map, "h");
     map["cleared"] = moveStatus == MOVE_STATUS::CLEAR;
     map["c_index"] = rankIndex;
     map["b_retry"] = isRetry;
     auto& files = felt::FileService::shared();
-    const bool saved = files.writeVariantMap(map, savedGamePath());
+    bool saved;
+    {
+        const History::Lent moves(history, map, "h");  // written in place: no copy of 5,000 maps
+        saved = files.writeVariantMap(map, savedGamePath());
+    }
     if (!saved && !resumedCopy.empty()) {
         // Nothing could be written: the game as it was resumed is the saved game again.
         if (files.renameFile(resumedCopy, savedGamePath())) resumedCopy.clear();
@@ -1355,7 +1358,7 @@ bool MainScene::restoreGame(VariantMap map) {
         dispCleared(true);
         return true;
     }
-    history.restore(map, "h");
+    history.restore(std::move(map), "h");
     enableUndoMenu(history.canUndo());
     if (hintMenu) hintMenu->setEnabled(true);
     return true;

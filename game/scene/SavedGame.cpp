@@ -208,7 +208,9 @@ bool SavedGame::isValid(const VariantMap& map, std::string* reason) {
     }
     const Variant* moves = check.find(map, "h", Type::LIST);
     if (!moves) return check.fail("\"h\" is missing");
-    if (!History::isWellFormed(moves->asValueVector())) return check.fail("the move history is damaged");
+    std::vector<Command::Fields> records;
+    if (!History::isWellFormed(moves->asValueVector(), &records))
+        return check.fail("the move history is damaged");
 
     // Taking every move back, newest first, must put each card back where it had been taken from:
     // a tableau card onto its own empty place, a waste card into play again. (With more moves than
@@ -230,13 +232,10 @@ bool SavedGame::isValid(const VariantMap& map, std::string* reason) {
         present[y][x] = true;
         return true;
     };
-    const VariantList& list = moves->asValueVector();
-    for (auto it = list.rbegin(); it != list.rend(); ++it) {
-        // Read in place (every entry is there as an integer: the history is well formed).
-        const VariantMap& record = it->asValueMap();
-        auto value = [&record](const char* key) { return record.find(key)->second.asInt(); };
-        const Command::Type type = Command::convertType(value(typeKey));
-        const CardId from{value(fromCardNumKey), value(fromCardTypeKey)};
+    for (auto it = records.rbegin(); it != records.rend(); ++it) {
+        const Command::Fields& record = *it;
+        const Command::Type type = Command::convertType(record.type);
+        const CardId from{record.fromCardNum, record.fromCardType};
         if (type == Command::DRAW_CARD) {
             // A card was drawn while in play; a later play of it has been taken back above.
             const int slot = stockSlot(from);
@@ -245,11 +244,10 @@ bool SavedGame::isValid(const VariantMap& map, std::string* reason) {
             continue;
         }
         if (type != Command::REMOVE_CARDS) continue;
-        if (!putBack(value(fromXKey), value(fromYKey), from))
+        if (!putBack(record.fromX, record.fromY, from))
             return check.fail("a recorded move does not fit the table");
-        const int toX = value(toXKey);
-        if (toX != Command::NO_CARD_POS &&
-            !putBack(toX, value(toYKey), CardId{value(toCardNumKey), value(toCardTypeKey)}))
+        if (record.toX != Command::NO_CARD_POS &&
+            !putBack(record.toX, record.toY, CardId{record.toCardNum, record.toCardType}))
             return check.fail("a recorded move does not fit the table");
     }
     return true;

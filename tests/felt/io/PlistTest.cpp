@@ -2,12 +2,14 @@
 
 #include <climits>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <random>
 
 #include <gtest/gtest.h>
 
 #include "felt/base/VariantPrinter.h"
+#include "felt/io/FileService.h"
 
 namespace felt {
 namespace {
@@ -193,6 +195,106 @@ TEST(Plist, DeepNestingIsCutAtTheBound) {
     VariantMap back;
     EXPECT_TRUE(plist::parse(plist::write(map), back));
     EXPECT_EQ(depthOf(Variant(back)), plist::kMaxDepth);
+}
+
+const std::string kSourceDir = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().string();
+
+std::string bytesOf(const std::string& path) {
+    return FileService::readBytes(path, plist::kMaxDocumentBytes).value_or("<missing " + path + ">");
+}
+
+// What the writer cannot write as it is: bad text, NONE, NaN, and nesting past the bound.
+VariantMap unwritable() {
+    VariantMap map{{"bad", std::string("a\xFF" "b\x01" "c\0d\x7f\xED\xA0\x80\xEF\xBF\xBE|\xC0\xAF|\xF4\x90\x80\x80", 24)},
+                   {"none", Variant()},
+                   {"nan", std::numeric_limits<double>::quiet_NaN()},
+                   {"ninf", -std::numeric_limits<double>::infinity()},
+                   {"list", VariantList{Variant(1), Variant(), Variant(2), Variant(VariantList{Variant()}),
+                                        Variant(VariantMap{{"n", Variant()}})}}};
+    Variant deep(VariantMap{{"leaf", 1}});
+    for (int d = 0; d < 70; ++d)
+        deep = d % 2 ? Variant(VariantMap{{"k", deep}, {"n", d}}) : Variant(VariantList{deep, Variant(d)});
+    map["deep"] = deep;
+    return map;
+}
+
+// Files already on players' machines were written by an earlier writer, and that one's readers must
+// read what this one writes: the bytes stay the same. The expected documents in data/plist_written
+// were made by that earlier writer; a file the game wrote is its own expected document.
+TEST(Plist, WriterGivesTheSameBytesAsTheFilesAlreadyWritten) {
+    const std::string corpus = kSourceDir + "/fuzz/corpus/";
+    const std::string written = kSourceDir + "/felt/data/plist_written/";
+    const struct {
+        std::string input;     // parsed, then written again (empty: `map` instead)
+        std::string expected;  // the earlier writer's document
+    } cases[] = {
+        {corpus + "saved_game/deal0-0.plist", corpus + "saved_game/deal0-0.plist"},
+        {corpus + "saved_game/deal1-won.plist", corpus + "saved_game/deal1-won.plist"},
+        {corpus + "saved_game/deal4-0.plist", corpus + "saved_game/deal4-0.plist"},
+        {corpus + "settings/colours.plist", corpus + "settings/colours.plist"},
+        {corpus + "settings/photos.plist", corpus + "settings/photos.plist"},
+        {corpus + "ranking/5-times.plist", corpus + "ranking/5-times.plist"},
+        {corpus + "ranking/empty.plist", corpus + "ranking/empty.plist"},
+        {corpus + "atlas/three-frames.plist", corpus + "atlas/three-frames.plist"},
+        {corpus + "atlas/Card01.plist", written + "atlas-Card01.plist"},
+        {corpus + "particle/particle_texture1.plist", written + "particle-particle_texture1.plist"},
+        {corpus + "particle/particle_texture2.plist", written + "particle-particle_texture2.plist"},
+        {corpus + "particle/particle_texture3.plist", written + "particle-particle_texture3.plist"},
+        {corpus + "particle/particle_texture4.plist", written + "particle-particle_texture4.plist"},
+        {corpus + "plist/regress-array-of-unreadable-values.plist",
+         written + "plist-regress-array-of-unreadable-values.plist"},
+        {corpus + "plist/regress-control-characters.plist", written + "plist-regress-control-characters.plist"},
+        {corpus + "saved_game/regress-stock-counter-off-by-one.plist",
+         written + "saved_game-regress-stock-counter-off-by-one.plist"},
+        {"", written + "every-kind.plist"},
+        {"", written + "unwritable.plist"},
+    };
+    for (const auto& c : cases) {
+        VariantMap map;
+        if (!c.input.empty()) {
+            plist::parse(bytesOf(c.input), map);
+            ASSERT_FALSE(map.empty()) << c.input;
+        } else {
+            map = c.expected.find("every-kind") != std::string::npos ? everyKind() : unwritable();
+        }
+        EXPECT_EQ(plist::write(map), bytesOf(c.expected)) << (c.input.empty() ? c.expected : c.input);
+    }
+}
+
+// parse reads the writer's own spelling without an XML tree and hands anything else to the general
+// reader; on every near miss of that spelling the two must answer alike.
+TEST(Plist, QuickReaderAnswersAsTheGeneralReaderOnDamagedWrittenDocuments) {
+    VariantMap small = everyKind();
+    small["h"] = VariantList{Variant(VariantMap{{"Type", 1}, {"fromX", -1}}), Variant(VariantMap{})};
+    const std::string good = plist::write(small);
+    const auto expectAlike = [](const std::string& xml, const std::string& what) {
+        VariantMap quick, general;
+        const bool quickWhole = plist::parse(xml, quick);
+        EXPECT_EQ(quickWhole, plist::parseWithXmlReader(xml, general)) << what;
+        EXPECT_EQ(plist::write(quick), plist::write(general)) << what;  // as text: NaN is unequal to itself
+    };
+    expectAlike(good, "as written");
+    for (std::size_t at = 0; at < good.size(); ++at) {
+        expectAlike(good.substr(0, at), "cut at " + std::to_string(at));
+        for (const char byte : {'<', '>', '&', '/', '\r', ' ', 'x', '7', '\0', '\xFF'}) {
+            std::string changed = good;
+            changed[at] = byte;
+            expectAlike(changed, "byte " + std::to_string(at) + " made " + std::to_string(byte));
+        }
+    }
+    const std::string inserts[] = {"&#xD;", "&quot;", "&#13;", "&amp", "<!-- c -->", "<![CDATA[x]]>", "\r\n",
+                                   "<key>k</key>", "<true/>", "<integer>1</integer>", "</dict>"};
+    for (const std::string& insert : inserts) {
+        for (std::size_t at = good.find("<dict>"); at < good.size(); at = good.find('<', at + 1)) {
+            expectAlike(good.substr(0, at) + insert + good.substr(at), insert + " at " + std::to_string(at));
+        }
+    }
+    // Nesting past the bound, which the general reader cuts.
+    std::string tooDeep = plist::write({{"deep", Variant(VariantList{})}});
+    std::string opened, closed;
+    for (int i = 0; i < plist::kMaxDepth + 2; ++i) opened += "<array>", closed += "</array>";
+    tooDeep.replace(tooDeep.find("<array/>"), 8, opened + "<true/>" + closed);
+    expectAlike(tooDeep, "deeper than the bound");
 }
 
 TEST(Plist, OversizedDocumentsAreRefusedUnparsed) {

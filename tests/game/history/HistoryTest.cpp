@@ -1,5 +1,7 @@
 #include "history/History.h"
 
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -137,6 +139,41 @@ TEST(History, SaveRestoreKeepsCommandsInOrder) {
         h.add(true);
         h.restore(bad, "h");
         EXPECT_FALSE(h.canUndo());
+    }
+}
+
+TEST(History, LentCommandsAreWrittenInPlaceAndComeBack) {
+    History history;
+    const Card five = card(5, Card::HEARTS), eight = card(8, Card::CLUBS);
+    history.add(0, 6, 1, 6, &five, &eight);
+    history.add(&five);
+    const VariantList recorded = history.getCommands();
+
+    VariantMap map{{"other", 1}};
+    {
+        const History::Lent lent(history, map, "h");
+        EXPECT_EQ(map.at("h").asValueVector(), recorded);
+    }
+    EXPECT_EQ(history.getCommands(), recorded);
+    EXPECT_EQ(map, (VariantMap{{"other", 1}}));
+    try {
+        const History::Lent lent(history, map, "h");
+        throw std::runtime_error("the write failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(history.getCommands(), recorded);
+    history.add(true);  // and the history goes on as before
+    EXPECT_EQ(history.size(), 3u);
+
+    // A restore from a map that is not kept any more takes its list rather than a copy.
+    VariantMap saved;
+    history.save(saved, "h");
+    History restored;
+    restored.restore(std::move(saved), "h");
+    EXPECT_EQ(restored.getCommands(), history.getCommands());
+    for (VariantMap bad : {VariantMap{}, VariantMap{{"h", 3}}}) {
+        restored.restore(std::move(bad), "h");
+        EXPECT_FALSE(restored.canUndo());
     }
 }
 
