@@ -4,18 +4,13 @@
 #include <string>
 
 #include "desktop/automation/DealFile.h"
+#include "tests/support/PackDeal.h"
 
 using automation::DealFile;
 
 namespace {
 
-std::vector<Card> pack() {
-    std::vector<Card> cards;
-    for (int suit = Card::CLUBS; suit <= Card::SPADES; ++suit)
-        for (int number = 1; number <= 13; ++number)
-            cards.emplace_back(number, static_cast<Card::Type>(suit));
-    return cards;
-}
+using testsupport::pack;
 
 std::string names(const std::vector<Card>& cards) {
     std::string out;

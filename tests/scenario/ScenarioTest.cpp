@@ -9,6 +9,7 @@
 
 #include "desktop/automation/DealFile.h"
 #include "tests/scenario/ProgramFixture.h"
+#include "tests/support/PackDeal.h"
 
 using automation::DealFile;
 using nlohmann::json;
@@ -44,9 +45,7 @@ TEST_F(Scenario, TheWorkedExampleOfTheManualRuns) {
 }
 
 TEST_F(Scenario, AFixedDealLandsCardForCardWhereTheFileSaysIt) {
-    std::vector<Card> deal;
-    for (int suit = Card::CLUBS; suit <= Card::SPADES; ++suit)
-        for (int number = 1; number <= 13; ++number) deal.emplace_back(number, static_cast<Card::Type>(suit));
+    std::vector<Card> deal = testsupport::pack();
     std::shuffle(deal.begin(), deal.end(), std::mt19937(20240611));
 
     const Outcome o = run({"--deal", file("deal.txt", DealFile::format(deal)).string(), "--script",

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cards/Card.h"
+#include "support/PackDeal.h"
 
 namespace solvertest {
 
@@ -30,13 +31,10 @@ inline std::vector<Card> dealOf(const std::array<int, 28>& pyramid, const std::a
 }
 
 inline std::vector<Card> shuffledDeal(std::uint32_t seed) {
-    std::vector<Card> deal;
-    for (int suit = Card::CLUBS; suit <= Card::SPADES; ++suit)
-        for (int number = 1; number <= 13; ++number) deal.emplace_back(number, static_cast<Card::Type>(suit));
+    std::vector<Card> deal = testsupport::pack();
     std::mt19937 rng(seed);
     std::shuffle(deal.begin(), deal.end(), rng);
-    for (std::size_t i = 0; i < deal.size(); ++i) deal[i].status = i < 28 ? Card::OPENED : Card::NOT_OPENED;
-    return deal;
+    return testsupport::asDealt(std::move(deal));
 }
 
 // Every pyramid card pairs with a stock card, whatever is played first: four Kings and 1-6 on the

@@ -7,14 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "support/PackDeal.h"
+
 namespace {
 
-std::vector<Card> pack() {
-    std::vector<Card> deal;
-    for (int suit = Card::CLUBS; suit <= Card::SPADES; ++suit)
-        for (int number = 1; number <= 13; ++number) deal.emplace_back(number, static_cast<Card::Type>(suit));
-    return deal;
-}
+using testsupport::pack;
 
 bool sameOrder(const std::vector<Card>& a, const std::vector<Card>& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(),
