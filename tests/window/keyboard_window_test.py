@@ -7,7 +7,6 @@ Usage: keyboard_window_test.py TAVOLIN8 DEAL WORKDIR   (exit 77: skipped, a tool
 """
 import os
 import plistlib
-import shutil
 import sys
 
 import xsession
@@ -28,18 +27,12 @@ def deal_names(path):
 
 def main():
     exe, deal, work = sys.argv[1:4]
-    missing = xsession.missing_tools()
-    if missing:
-        print("keyboard window test skipped: %s not installed (scripts/setup installs them)" % ", ".join(missing))
+    if not xsession.fresh_workdir(work, "keyboard window test"):
         return 77
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
     data = os.path.join(work, "window-data")
     failures = []
     with xsession.XSession() as x:
-        x.env["SDL_AUDIODRIVER"] = "dummy"
-        x.start_game(exe, ["--deal", deal, "--data-dir", data, "--record", os.path.join(work, "window.script")],
-                     os.path.join(work, "window.log"))
+        x.start_recorded_game(exe, deal, data, work)
         x.settle()
         for key in KEYS:
             x.key(key)

@@ -29,12 +29,8 @@ STEPS = [
 
 def main():
     exe, deal, work = sys.argv[1:4]
-    missing = xsession.missing_tools()
-    if missing:
-        print("real-window test skipped: %s not installed (scripts/setup installs them)" % ", ".join(missing))
+    if not xsession.fresh_workdir(work, "real-window test"):
         return 77
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
     # The clock is hidden: it counts on while the window rests, so its digits would depend on when the
     # picture was taken.
     settings = "set timeKey bool false\nset soundKey bool false\n"
@@ -50,9 +46,7 @@ def main():
     xsession.run_headless(exe, data, settings, work)  # the window's data directory starts with these settings
     failures = []
     with xsession.XSession() as x:
-        x.env["SDL_AUDIODRIVER"] = "dummy"
-        x.start_game(exe, ["--deal", deal, "--data-dir", data, "--record", os.path.join(work, "window.script")],
-                     os.path.join(work, "window.log"))
+        x.start_recorded_game(exe, deal, data, work)
         for k, name in enumerate(names):
             if k > 0:
                 x.click(*plan.points[k - 1])

@@ -22,6 +22,18 @@ def missing_tools():
     return [tool for tool in TOOLS if shutil.which(tool) is None]
 
 
+def fresh_workdir(work, test_name):
+    """Empties WORK for a test run. False, after saying which tools are missing, when the test must be
+    skipped (exit status 77)."""
+    missing = missing_tools()
+    if missing:
+        print("%s skipped: %s not installed (scripts/setup installs them)" % (test_name, ", ".join(missing)))
+        return False
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    return True
+
+
 class XSession:
     """A private Xvfb display; the game is started on it with start_game."""
 
@@ -83,6 +95,13 @@ class XSession:
                         self.xdotool("getwindowgeometry", "--shell", self.window).split())
         self.origin = (int(geometry["X"]), int(geometry["Y"]))
         self.size = (int(geometry["WIDTH"]), int(geometry["HEIGHT"]))
+
+    def start_recorded_game(self, exe, deal, data_dir, work):
+        """The game without sound on DEAL in its DATA_DIR, its input recorded as WORK/window.script and
+        its output in WORK/window.log."""
+        self.env["SDL_AUDIODRIVER"] = "dummy"
+        self.start_game(exe, ["--deal", deal, "--data-dir", data_dir, "--record", os.path.join(work, "window.script")],
+                        os.path.join(work, "window.log"))
 
     def pixel(self, x, y):
         """Screen pixel of the design point (x, y)."""
