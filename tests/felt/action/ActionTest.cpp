@@ -1,3 +1,4 @@
+#include "felt/RunningScene.h"
 #include "felt/action/ActionManager.h"
 #include "felt/action/Actions.h"
 #include "felt/core/Director.h"
@@ -18,17 +19,13 @@ namespace {
 constexpr float kFrame = 1.0f / 60;
 
 // A running scene on the headless director, stepped one 1/60 s frame at a time.
-class ActionFixture : public ::testing::Test {
+class ActionFixture : public felt::testing::RunningScene {
 protected:
     void SetUp() override {
-        Director::destroyInstance();
-        director_ = Director::getInstance();
-        scene_ = Scene::create();
-        director_->runScene(scene_);
+        RunningScene::SetUp();
         node_ = Node::create();
         scene_->addChild(node_);
     }
-    void TearDown() override { Director::destroyInstance(); }
 
     void frames(int n) {
         for (int i = 0; i < n; ++i) {
@@ -37,8 +34,6 @@ protected:
         }
     }
 
-    Director* director_ = nullptr;
-    Scene* scene_ = nullptr;
     Node* node_ = nullptr;
     int frame_ = 0;
 };

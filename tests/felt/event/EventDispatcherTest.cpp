@@ -1,3 +1,4 @@
+#include "felt/RunningScene.h"
 #include "felt/action/Actions.h"
 #include "felt/core/Director.h"
 #include "felt/event/Event.h"
@@ -17,16 +18,12 @@ using namespace felt;
 
 namespace {
 
-class EventFixture : public ::testing::Test {
+class EventFixture : public felt::testing::RunningScene {
 protected:
     void SetUp() override {
-        Director::destroyInstance();
-        director_ = Director::getInstance();
+        RunningScene::SetUp();
         dispatcher_ = director_->getEventDispatcher();
-        scene_ = Scene::create();
-        director_->runScene(scene_);
     }
-    void TearDown() override { Director::destroyInstance(); }
 
     Node* child(Node* parent, const std::string& name, int z = 0) {
         Node* node = Node::create();
@@ -63,9 +60,7 @@ protected:
 
     std::vector<std::string> takeLog() { return std::exchange(log_, {}); }
 
-    Director* director_ = nullptr;
     EventDispatcher* dispatcher_ = nullptr;
-    Scene* scene_ = nullptr;
     std::vector<std::string> log_;
 };
 

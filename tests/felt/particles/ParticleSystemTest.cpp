@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "felt/RunningScene.h"
 #include "felt/backend/HeadlessView.h"
 #include "felt/core/Director.h"
 #include "felt/io/FileService.h"
@@ -20,20 +21,8 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60;
 
-class ParticleSystemTest : public ::testing::Test {
+class ParticleSystemTest : public felt::testing::RunningScene {
 protected:
-    void SetUp() override {
-        Director::destroyInstance();
-        director_ = Director::getInstance();
-        scene_ = Scene::create();
-        director_->runScene(scene_);
-    }
-    void TearDown() override { Director::destroyInstance(); }
-
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) director_->drawFrame(kFrame);
-    }
-
     std::string write(const std::string& name, const std::string& content) {
         std::ofstream(dir_.file(name), std::ios::binary) << content;
         return dir_.file(name);
@@ -64,8 +53,6 @@ protected:
         return d;
     }
 
-    Director* director_ = nullptr;
-    Scene* scene_ = nullptr;
     felt::testing::TempDir dir_;
 };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "felt/RunningScene.h"
 #include "felt/action/Actions.h"
 #include "felt/core/Director.h"
 #include "felt/core/Scheduler.h"
@@ -15,19 +16,7 @@ using namespace felt;
 
 namespace {
 
-class NodeTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Director::destroyInstance();
-        director_ = Director::getInstance();
-        scene_ = Scene::create();
-        director_->runScene(scene_);
-    }
-    void TearDown() override { Director::destroyInstance(); }
-
-    Director* director_ = nullptr;
-    Scene* scene_ = nullptr;
-};
+using NodeTest = felt::testing::RunningScene;
 
 std::vector<int> tagsOf(const Node* parent) {
     std::vector<int> tags;
