@@ -33,7 +33,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::writeFile(path, fuzz::text(data, size));
     felt::SpriteFrameCache& cache = felt::SpriteFrameCache::shared();
     cache.removeAllSpriteFrames();
-    if (!cache.addSpriteFramesWithFile(path)) return 0;
+    felt::AutoreleasePool::shared().drain();
+    // An atlas whose texture cannot be read still adds its frames, on a placeholder; they are
+    // autoreleased, so the pool is drained before the early return too (the leak check at the end
+    // of a run would otherwise count the last input's frames).
+    if (!cache.addSpriteFramesWithFile(path)) {
+        cache.removeAllSpriteFrames();
+        felt::AutoreleasePool::shared().drain();
+        return 0;
+    }
 
     felt::VariantMap atlas;
     felt::plist::parse(fuzz::text(data, size), atlas);
