@@ -1,11 +1,12 @@
 // The game scene's logic on the headless director (1/60 s frames, nothing drawn): one tap on a pair
 // from the touch to the move's completion callback, one undo of it until the table rests again, a
 // chain of 1,000 undos, saving the game with 100 and 5,000 recorded moves (atomic write with fsync),
-// and resuming a saved game of 5,000 moves. BENCH_DIR picks the directory (and so the file system)
+// and resuming a saved game of 5,000 moves, and the frame in which a game is won. BENCH_DIR picks the directory (and so the file system)
 // of the saved game; the default is the system's temporary directory.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -181,6 +182,26 @@ void BM_RestoreOf5000(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RestoreOf5000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The frame in which a game is won: the win counted in the settings (games won, streak, best streak,
+// time sum and count), the best times written, and the clear display built and stepped once. Each file
+// write is atomic with two fsyncs. Counter settings_writes: writes of settings.plist in that frame.
+void BM_WinFrame(benchmark::State& state) {
+    Table table;
+    felt::KeyValueStore& store = felt::KeyValueStore::shared();
+    std::uint64_t writes = 0;
+    for (auto _ : state) {
+        table.start();
+        const std::uint64_t before = store.getFileWrites();
+        const auto begin = Clock::now();
+        table.game->dispClearedCB();
+        table.director->drawFrame(kFrame);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - begin).count());
+        writes = store.getFileWrites() - before;
+    }
+    state.counters["settings_writes"] = static_cast<double>(writes);
+}
+BENCHMARK(BM_WinFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The whole start of a game scene with a saved game of 5,000 moves (the table built, the file read,
 // checked, applied and deleted), next to a start that deals a new game.

@@ -32,6 +32,19 @@ const std::string& KeyValueStore::getFilePath() {
 void KeyValueStore::reload() {
     loaded_ = false;
     values_.clear();
+    pendingWrite_ = false;
+}
+
+KeyValueStore::Batch::Batch(KeyValueStore& store) : store_(store) { ++store_.batches_; }
+
+KeyValueStore::Batch::~Batch() {
+    if (--store_.batches_ > 0 || !store_.pendingWrite_) return;
+    store_.pendingWrite_ = false;
+    try {
+        store_.save();
+    } catch (...) {  // out of memory for the document: the values stay in memory, the file as it was
+        store_.inSync_ = false;
+    }
 }
 
 void KeyValueStore::ensureLoaded() {
@@ -47,6 +60,7 @@ void KeyValueStore::ensureLoaded() {
     loaded_ = true;
     inSync_ = true;
     values_.clear();
+    pendingWrite_ = false;  // the values of another file
     std::optional<std::string> bytes = FileService::readBytes(filePath_, plist::kMaxDocumentBytes);
     if (!bytes) return;  // never written (or unreadable: the next write replaces it)
     if (plist::parse(*bytes, values_)) return;
@@ -96,7 +110,7 @@ bool KeyValueStore::setString(const std::string& key, const std::string& value) 
 bool KeyValueStore::remove(const std::string& key) {
     ensureLoaded();
     if (values_.erase(key) == 0 && inSync_) return true;
-    return save();
+    return saveOrDefer();
 }
 
 bool KeyValueStore::put(const std::string& key, Variant value) {
@@ -108,10 +122,17 @@ bool KeyValueStore::put(const std::string& key, Variant value) {
     } else {
         values_.emplace(key, std::move(value));
     }
-    return save();
+    return saveOrDefer();
+}
+
+bool KeyValueStore::saveOrDefer() {
+    if (batches_ == 0) return save();
+    pendingWrite_ = true;
+    return true;
 }
 
 bool KeyValueStore::save() {
+    ++fileWrites_;
     inSync_ = writeFileAtomically(filePath_, plist::write(values_));
     return inSync_;
 }

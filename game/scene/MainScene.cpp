@@ -955,6 +955,7 @@ void MainScene::dispClearedCB() {
 
 void MainScene::dispCleared(bool restored) {
     if (!restored) {
+        const KeyValueStore::Batch counted(*store());  // the win's five settings in one write
         store()->setInt("clearCntKey", store()->getInt("clearCntKey", 0) + 1);
         WinStatistics::recordWin(time);
     }
@@ -1176,16 +1177,16 @@ void MainScene::changeBackground(KeyValueStore* kv, const bool& reload) {
 }
 
 void MainScene::selectedColor(const bool& isCard, const Color3B& colour) {
+    {
+        const KeyValueStore::Batch colourWrite(*store());  // its three parts in one write
+        store()->setInt(isCard ? "c_c_r_key" : "c_r_key", colour.r);
+        store()->setInt(isCard ? "c_c_g_key" : "c_g_key", colour.g);
+        store()->setInt(isCard ? "c_c_b_key" : "c_b_key", colour.b);
+    }
     if (isCard) {
-        store()->setInt("c_c_r_key", colour.r);
-        store()->setInt("c_c_g_key", colour.g);
-        store()->setInt("c_c_b_key", colour.b);
         dispCreateCard(true);
         return;
     }
-    store()->setInt("c_r_key", colour.r);
-    store()->setInt("c_g_key", colour.g);
-    store()->setInt("c_b_key", colour.b);
     if (auto* themes = dynamic_cast<ThemeLayer*>(getChildByTag(THEME_LAYER_TAG)))
         themes->changeBgColor(false, true);
 }

@@ -10,6 +10,7 @@ felt::KeyValueStore& use(felt::KeyValueStore* store) { return store ? *store : f
 
 void WinStatistics::recordWin(float seconds, felt::KeyValueStore* store) {
     felt::KeyValueStore& kv = use(store);
+    const felt::KeyValueStore::Batch together(kv);  // one write of the file, not four
     const int streak = std::max(0, kv.getInt(STREAK_KEY, 0)) + 1;
     kv.setInt(STREAK_KEY, streak);
     if (streak > kv.getInt(BEST_STREAK_KEY, 0)) kv.setInt(BEST_STREAK_KEY, streak);
@@ -24,6 +25,7 @@ void WinStatistics::recordLoss(felt::KeyValueStore* store) {
 
 void WinStatistics::reset(felt::KeyValueStore* store) {
     felt::KeyValueStore& kv = use(store);
+    const felt::KeyValueStore::Batch together(kv);
     kv.setInt(STREAK_KEY, 0);
     kv.setInt(BEST_STREAK_KEY, 0);
     kv.setFloat(WIN_TIME_SUM_KEY, 0);

@@ -142,8 +142,11 @@ void StatisticsLayer::resetStatistics() {
     felt::RefPtr<StatisticsLayer> self(this);
     RankingUtil::getInstance()->reset();
     felt::KeyValueStore& store = felt::KeyValueStore::shared();
-    store.setInt("playCntKey", 0);
-    store.setInt("clearCntKey", 0);
-    WinStatistics::reset();
+    {
+        const felt::KeyValueStore::Batch together(store);  // the six counters in one write
+        store.setInt("playCntKey", 0);
+        store.setInt("clearCntKey", 0);
+        WinStatistics::reset();
+    }
     removeFromParentAndCleanup(true);
 }

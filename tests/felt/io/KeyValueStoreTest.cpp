@@ -1,5 +1,7 @@
 #include "felt/io/KeyValueStore.h"
 
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 #include "felt/io/AtomicFile.h"
@@ -83,6 +85,63 @@ TEST(KeyValueStore, DamagedFileReadsAsItsReadablePartAndIsReplaced) {
         EXPECT_EQ(onDisk.count("speed"), c.readableSpeed < 0 ? 0u : 1u) << c.name;
         EXPECT_FALSE(onDisk.at("flipKey").asBool()) << c.name;
     }
+}
+
+VariantMap onDisk(const std::string& path) {
+    VariantMap map;
+    plist::parse(FileService::readBytes(path, 1 << 20).value_or(""), map);
+    return map;
+}
+
+TEST(KeyValueStore, ABatchWritesTheFileOnceWhenItsOutermostGuardEnds) {
+    TempDir dir;
+    const std::string path = dir.file("settings.plist");
+    KeyValueStore store(path);
+    ASSERT_TRUE(store.setInt("clearCntKey", 4));
+    const auto writes = store.getFileWrites();
+    {
+        KeyValueStore::Batch batch(store);
+        EXPECT_TRUE(store.setInt("clearCntKey", store.getInt("clearCntKey") + 1));
+        EXPECT_EQ(store.getInt("clearCntKey"), 5);  // a read inside sees the new value at once
+        {
+            KeyValueStore::Batch inner(store);
+            store.setFloat("winTimeSum", 125.4f);
+            store.setInt("streak", 2);
+        }
+        EXPECT_EQ(store.getFileWrites(), writes);  // the inner guard's end writes nothing
+        store.setBool("soundKey", false);
+        store.remove("clearCntKey");
+        store.setInt("clearCntKey", 6);
+        EXPECT_EQ(onDisk(path).at("clearCntKey"), Variant(4));  // the file is as before the batch
+    }
+    EXPECT_EQ(store.getFileWrites(), writes + 1);
+    EXPECT_EQ(onDisk(path), (VariantMap{{"clearCntKey", 6}, {"winTimeSum", 125.4f}, {"streak", 2},
+                                        {"soundKey", false}}));
+
+    {
+        KeyValueStore::Batch batch(store);
+        store.setInt("streak", 2);  // no change, nothing to write
+    }
+    EXPECT_EQ(store.getFileWrites(), writes + 1);
+
+    // Leaving the scope early, by a return or an exception, still writes what was set.
+    const auto setThenReturn = [&store] {
+        KeyValueStore::Batch batch(store);
+        store.setInt("streak", 3);
+        if (store.getInt("streak") == 3) return;
+        store.setInt("streak", 99);
+    };
+    setThenReturn();
+    EXPECT_EQ(onDisk(path).at("streak"), Variant(3));
+    try {
+        KeyValueStore::Batch batch(store);
+        store.setInt("streak", 4);
+        throw std::runtime_error("a fault half way");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(onDisk(path).at("streak"), Variant(4));
+    EXPECT_EQ(store.getFileWrites(), writes + 3);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"settings.plist"});
 }
 
 TEST(KeyValueStore, SharedStoreFollowsTheWritableDirectory) {

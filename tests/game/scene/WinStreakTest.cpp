@@ -69,7 +69,14 @@ TEST_F(WinStreakTest, AWinAddsToTheStreakAndItsTimeToTheAverage) {
     start(readDealFile(scenetest::dataDir() / "winnable.deal"));
     playScript(scenetest::dataDir() / "winnable.script");
     ASSERT_EQ(game->getMoveStatus(), MOVE_STATUS::CLEAR);
+    felt::KeyValueStore& store = felt::KeyValueStore::shared();
+    const auto writes = store.getFileWrites();
+    const int won = store.getInt("clearCntKey", 0);
     frames(2);  // the clear display starts in the next step of the actions
+    // Games won, streak, best streak and the time sum and count: one write of the settings.
+    EXPECT_EQ(store.getFileWrites(), writes + 1);
+    store.reload();
+    EXPECT_EQ(store.getInt("clearCntKey", 0), won + 1);
     EXPECT_EQ(WinStatistics::getStreak(), 4);
     EXPECT_EQ(WinStatistics::getBestStreak(), 4);
     ASSERT_TRUE(WinStatistics::getAverageWinTime());

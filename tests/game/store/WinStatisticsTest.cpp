@@ -52,6 +52,25 @@ TEST(WinStatistics, AverageIsOverTheGamesWonSinceTheReset) {
     EXPECT_EQ(WinStatistics::getAverageWinTime(), 30.0f);
 }
 
+TEST(WinStatistics, AWinIsOneWriteOfTheSettingsAndSurvivesARestart) {
+    WritableDir dir;
+    felt::KeyValueStore& store = felt::KeyValueStore::shared();
+    for (int won = 1; won <= 2; ++won) {
+        const auto writes = store.getFileWrites();
+        WinStatistics::recordWin(50.0f * won);
+        EXPECT_EQ(store.getFileWrites(), writes + 1);  // streak, best streak, time sum and count
+        store.reload();  // as the next start reads them
+        EXPECT_EQ(WinStatistics::getStreak(), won);
+        EXPECT_EQ(WinStatistics::getBestStreak(), won);
+    }
+    EXPECT_EQ(WinStatistics::getAverageWinTime(), 75.0f);
+    const auto writes = store.getFileWrites();
+    WinStatistics::reset();
+    EXPECT_EQ(store.getFileWrites(), writes + 1);
+    store.reload();
+    EXPECT_EQ(WinStatistics::getBestStreak(), 0);
+}
+
 TEST(WinStatistics, WinRateIsOfTheGamesPlayedAndNeverAboveAll) {
     struct Rate {
         int played, won;
