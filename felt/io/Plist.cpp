@@ -153,7 +153,6 @@ struct Counter {
     void put(const char (&)[N]) { size += N - 1; }
     void put(const char*, std::size_t n) { size += n; }
     void put(std::string_view s) { size += s.size(); }
-    void put(char) { ++size; }
 };
 
 struct Filler {
@@ -181,7 +180,6 @@ struct Filler {
         at += n;
     }
     void put(std::string_view s) { put(s.data(), s.size()); }
-    void put(char c) { put(&c, 1); }
 };
 
 struct Appender {
@@ -190,7 +188,6 @@ struct Appender {
     void put(const char (&s)[N]) { out.append(s, N - 1); }
     void put(const char* s, std::size_t n) { out.append(s, n); }
     void put(std::string_view s) { out.append(s); }
-    void put(char c) { out.push_back(c); }
 };
 
 // The plain bytes of `s` go out in runs; only characters that need escaping or replacing stop a run.

@@ -246,6 +246,8 @@ TEST(Plist, WriterGivesTheSameBytesAsTheFilesAlreadyWritten) {
         {corpus + "plist/regress-control-characters.plist", written + "plist-regress-control-characters.plist"},
         {corpus + "saved_game/regress-stock-counter-off-by-one.plist",
          written + "saved_game-regress-stock-counter-off-by-one.plist"},
+        {corpus + "saved_game/regress-newest-waste-card-shown-second.plist",
+         written + "saved_game-regress-newest-waste-card-shown-second.plist"},
         {"", written + "every-kind.plist"},
         {"", written + "unwritable.plist"},
     };
