@@ -135,7 +135,9 @@ void GameRecorder::observe(const felt::InputEvent& event) {
         case Type::KEY_RELEASED:
             // Keys without a name reach nothing in the game.
             if (event.key == felt::KeyCode::UNKNOWN) break;
-            line(std::string(event.type == Type::KEY_PRESSED ? "key-down " : "key-up ") +
+            line(std::string(event.type == Type::KEY_RELEASED ? "key-up "
+                             : event.repeat                     ? "key-repeat "
+                                                                : "key-down ") +
                  felt::keyCodeName(event.key));
             break;
         case Type::BACKGROUND:

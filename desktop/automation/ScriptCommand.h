@@ -24,6 +24,7 @@ enum class CommandKind {
     KEY,         // key NAME (press and release)
     KEY_DOWN,    // key-down NAME
     KEY_UP,      // key-up NAME
+    KEY_REPEAT,  // key-repeat NAME: a press repeated while the key is held
     BACKGROUND,  // background
     FOREGROUND,  // foreground
     QUIT,        // quit

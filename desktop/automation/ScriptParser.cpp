@@ -146,6 +146,7 @@ private:
             {"key", {CommandKind::KEY, "key NAME", &CommandBuilder::key}},
             {"key-down", {CommandKind::KEY_DOWN, "key-down NAME", &CommandBuilder::key}},
             {"key-up", {CommandKind::KEY_UP, "key-up NAME", &CommandBuilder::key}},
+            {"key-repeat", {CommandKind::KEY_REPEAT, "key-repeat NAME", &CommandBuilder::key}},
             {"background", {CommandKind::BACKGROUND, "background", &CommandBuilder::bare}},
             {"foreground", {CommandKind::FOREGROUND, "foreground", &CommandBuilder::bare}},
             {"quit", {CommandKind::QUIT, "quit", &CommandBuilder::bare}},

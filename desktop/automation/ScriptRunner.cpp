@@ -313,6 +313,9 @@ void ScriptRunner::execute(const ScriptCommand& command) {
             if (command.kind != CommandKind::KEY_DOWN) v->keyReleased(key);
             return;
         }
+        case CommandKind::KEY_REPEAT:
+            if (v) v->keyPressed(felt::keyCodeFromName(command.name.c_str()), true);
+            return;
         case CommandKind::BACKGROUND:
             if (v) v->setInBackground(true);
             return;

@@ -176,6 +176,42 @@ TEST_F(Scenario, AGameStartedByTheEndOfAnAdvertisementReplaysFrameForFrame) {
     EXPECT_EQ(original, replayed) << json::diff(original, replayed).dump(1);
 }
 
+TEST_F(Scenario, HeldKeysReplayAsTheyActed) {
+    // A held arrow moves the focus on every repeat; a held U undoes once. The recording keeps the
+    // repeats apart from presses, or its replay would undo three times.
+    const std::string script =
+        "set soundKey bool false\n"
+        "idle\n"
+        "tap-card d13\n"
+        "idle\n"
+        "tap-node draw\n"
+        "idle\n"
+        "key-down right\n"
+        "key-repeat right\n"
+        "key-repeat right\n"
+        "key-up right\n"
+        "key-down u\n"
+        "key-repeat u\n"
+        "key-repeat u\n"
+        "key-up u\n"
+        "idle\n"
+        "expect /game/history/count == 1\n"
+        "dump original.json\n";
+    const Outcome first = run({"--deal", file("deal.txt", manualBlock("deal")).string(), "--script",
+                               file("s.txt", script).string(), "--record", (dir / "recording.txt").string()});
+    ASSERT_EQ(first.status, 0) << first.err;
+    const std::string recording = readFile(dir / "recording.txt");
+    EXPECT_NE(recording.find("key-repeat u"), std::string::npos) << recording;
+    file("replay.txt", recording + "dump replayed.json\n");
+    const Outcome second = run({"--script", (dir / "replay.txt").string()}, "", "other-data");
+    ASSERT_EQ(second.status, 0) << second.err;
+
+    const json original = dump("original.json"), replayed = dump("replayed.json");
+    EXPECT_EQ(replayed["game"]["history"]["count"], 1);
+    EXPECT_EQ(original["game"]["keyboard"], replayed["game"]["keyboard"]);
+    EXPECT_EQ(original, replayed) << json::diff(original, replayed).dump(1);
+}
+
 TEST_F(Scenario, CommandsWaitForAnUndoMadeWhileAHintIsShown) {
     // The undo keeps the hint's state; the command right after it must still wait for its animation,
     // or the stock takes a card back twice (a waste card left shown over an empty waste, or a crash).
