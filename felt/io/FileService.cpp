@@ -205,7 +205,11 @@ std::optional<std::string> FileService::readBytes(const std::string& path, std::
     return bytes;
 }
 
-void FileService::setAssetsRoot(const std::string& dir) { assetsRoot_ = withSlash(dir); }
+// Absolute, as the writable path: files an asset names (an atlas's texture) are found beside it
+// through the asset's full path, which a relative root would prefix a second time.
+void FileService::setAssetsRoot(const std::string& dir) {
+    assetsRoot_ = dir.empty() ? std::string() : withSlash(absolute(dir));
+}
 
 const std::string& FileService::getAssetsRoot() {
     if (assetsRoot_.empty()) {
@@ -213,7 +217,7 @@ const std::string& FileService::getAssetsRoot() {
         const std::string candidates[] = {env ? env : "", FELT_BUILD_ASSETS_DIR, FELT_INSTALL_ASSETS_DIR};
         for (const std::string& dir : candidates) {
             if (isDirectory(dir)) {
-                assetsRoot_ = withSlash(dir);
+                assetsRoot_ = withSlash(absolute(dir));
                 break;
             }
         }

@@ -49,6 +49,24 @@ TEST(Launcher, AHeadlessRunDrawsTheTableWithItsTopBar) {
     EXPECT_GT(bar.g, 0);
 }
 
+TEST(Launcher, ARelativeAssetsFolderShowsTheCards) {
+    // The card atlas names its texture beside itself; with a relative --assets the texture was looked
+    // for under the folder twice and every card drew as a placeholder.
+    const std::filesystem::path dir = tempDir("tavolin8-launcher-relative");
+    std::filesystem::copy(TAVOLIN8_ASSETS_DIR, dir / "assets", std::filesystem::copy_options::recursive);
+    const std::string shot = (dir / "out.png").string();
+    const std::string command = "cd " + dir.string() + " && " + TAVOLIN8_BINARY +
+                                " --headless --frames 120 --assets assets --data-dir data --screenshot out.png" +
+                                " >/dev/null 2>" + (dir / "err.txt").string();
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const auto image = felt::loadImageFile(shot);
+    ASSERT_TRUE(image);
+    // The apex card (at 320, 780 in design units, y up) is a white card face, not the magenta placeholder.
+    const auto apex = image->pixelAt(320, 960 - 780 + 30);
+    EXPECT_GT(apex.g, 200) << int(apex.r) << "," << int(apex.g) << "," << int(apex.b);
+    EXPECT_EQ(std::filesystem::file_size(dir / "err.txt"), 0u);
+}
+
 TEST(Launcher, AnUnwritableDataDirectoryStillPlays) {
     EXPECT_EQ(run("--headless --frames 5 --data-dir /proc/tavolin8-cannot-exist"), 0);
 }
