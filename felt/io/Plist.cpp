@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <type_traits>
@@ -641,18 +642,27 @@ private:
         return true;
     }
 
+    // The length of the decimal text of `v`, as to_chars spells it.
+    static std::size_t decimalLength(int v) {
+        std::size_t n = v < 0 ? 2 : 1;
+        for (auto u = v < 0 ? 0u - static_cast<unsigned>(v) : static_cast<unsigned>(v); u >= 10; u /= 10) ++n;
+        return n;
+    }
+
     // `depth`: the nesting of the container holding `v`, which is also its indentation.
     void writeValue(const Variant& v, int depth) {
         indent(depth);
         char buf[kNumberRoom];
         switch (v.getType()) {
-            case Variant::Type::INTEGER: {
-                const auto r = std::to_chars(buf, buf + sizeof buf, v.asInt());
+            case Variant::Type::INTEGER:
                 out.put("<integer>");
-                out.put(buf, r.ptr - buf);
+                if constexpr (std::is_same_v<Sink, Counter>) {
+                    out.size += decimalLength(v.asInt());
+                } else {
+                    out.put(buf, std::to_chars(buf, buf + sizeof buf, v.asInt()).ptr - buf);
+                }
                 out.put("</integer>\n");
                 break;
-            }
             case Variant::Type::FLOAT:
                 out.put("<real>");
                 out.put(buf, formatReal(buf, v.asDouble()) - buf);
@@ -716,7 +726,10 @@ std::string write(const VariantMap& map) {
     Filler filler{out.data(), out.data() + out.size()};
     writeDocument(filler, map);
     if (filler.overflow || filler.at != filler.end) {
-        // The two passes disagree (a fault of this file): written again the plain way, as a whole.
+        // The two passes disagree (a fault of this file): written again the plain way, as a whole,
+        // and said, so that tests see it.
+        std::fprintf(stderr, "tavolin8: the property-list writer miscounted a document of %zu bytes\n",
+                     counter.size);
         out.clear();
         Appender appender{out};
         writeDocument(appender, map);

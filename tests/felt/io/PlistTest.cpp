@@ -259,7 +259,10 @@ TEST(Plist, WriterGivesTheSameBytesAsTheFilesAlreadyWritten) {
         } else {
             map = c.expected.find("every-kind") != std::string::npos ? everyKind() : unwritable();
         }
+        ::testing::internal::CaptureStderr();
         EXPECT_EQ(plist::write(map), bytesOf(c.expected)) << (c.input.empty() ? c.expected : c.input);
+        // Written in one pass over a string of the counted length, not by the plain fallback.
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << (c.input.empty() ? c.expected : c.input);
     }
 }
 
