@@ -205,7 +205,7 @@ std::string bytesOf(const std::string& path) {
 
 // What the writer cannot write as it is: bad text, NONE, NaN, and nesting past the bound.
 VariantMap unwritable() {
-    VariantMap map{{"bad", std::string("a\xFF" "b\x01" "c\0d\x7f\xED\xA0\x80\xEF\xBF\xBE|\xC0\xAF|\xF4\x90\x80\x80", 24)},
+    VariantMap map{{"bad", std::string("a\xFF" "b\x01" "c\0d\x7f\xED\xA0\x80\xEF\xBF\xBE|\xC0\xAF|\xF4\x90\x80\x80", 22)},
                    {"none", Variant()},
                    {"nan", std::numeric_limits<double>::quiet_NaN()},
                    {"ninf", -std::numeric_limits<double>::infinity()},
