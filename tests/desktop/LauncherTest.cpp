@@ -61,9 +61,15 @@ TEST(Launcher, ARelativeAssetsFolderShowsTheCards) {
     ASSERT_EQ(std::system(command.c_str()), 0);
     const auto image = felt::loadImageFile(shot);
     ASSERT_TRUE(image);
-    // The apex card (at 320, 780 in design units, y up) is a white card face, not the magenta placeholder.
-    const auto apex = image->pixelAt(320, 960 - 780 + 30);
-    EXPECT_GT(apex.g, 200) << int(apex.r) << "," << int(apex.g) << "," << int(apex.b);
+    // No pixel of the pyramid (rows from y 780 down to 468 in design units, y up) is the magenta of
+    // the placeholder; a card face has none.
+    int magenta = 0;
+    for (int y = 960 - 840; y < 960 - 420; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const auto p = image->pixelAt(x, y);
+            if (p.r > 240 && p.g < 20 && p.b > 240) ++magenta;
+        }
+    EXPECT_EQ(magenta, 0);
     EXPECT_EQ(std::filesystem::file_size(dir / "err.txt"), 0u);
 }
 
