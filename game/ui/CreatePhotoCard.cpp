@@ -160,14 +160,18 @@ void CreatePhotoCard::onSaved(const std::string& fullPath) {
     const bool saved = !fullPath.empty() && felt::TextureCache::shared().reloadTexture(fullPath);
 
     felt::KeyValueStore& store = felt::KeyValueStore::shared();
-    if (saved) {
-        store.setString(fromColor ? "c_c_p_key" : "p_card_img_key", fullPath);
-    } else if (fromColor) {
-        for (const char* key : {"c_c_p_key", "c_c_r_key", "c_c_g_key", "c_c_b_key"}) store.remove(key);
-        store.setInt("cardBgTypeKey", 0);
-    } else {
-        store.remove("p_card_img_key");
-        store.setInt("cardBgTypeKey", 0);
+    {
+        // A failed save takes back up to five keys: one write of the file, not five.
+        felt::KeyValueStore::Batch batch(store);
+        if (saved) {
+            store.setString(fromColor ? "c_c_p_key" : "p_card_img_key", fullPath);
+        } else if (fromColor) {
+            for (const char* key : {"c_c_p_key", "c_c_r_key", "c_c_g_key", "c_c_b_key"}) store.remove(key);
+            store.setInt("cardBgTypeKey", 0);
+        } else {
+            store.remove("p_card_img_key");
+            store.setInt("cardBgTypeKey", 0);
+        }
     }
     if (callback) {
         const Callback copy = callback;

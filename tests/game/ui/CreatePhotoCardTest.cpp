@@ -160,8 +160,10 @@ TEST_F(CreatePhotoCardTest, FailedSaveFallsBackToTheFirstPreset) {
 
         CreatePhotoCard* composer = open(c.fromColor, felt::Language::JAPANESE);
         ASSERT_NE(composer, nullptr);
+        const auto writes = store.getFileWrites();
         waitForResult(composer);
         EXPECT_EQ(results, (std::vector<Result>{{false, c.fromColor}}));
+        EXPECT_EQ(store.getFileWrites(), writes + 1) << "the keys taken back are written at once";
         for (const char* key : c.removed) EXPECT_FALSE(store.hasKey(key)) << key;
         EXPECT_EQ(store.getInt("cardBgTypeKey", -1), 0);
         EXPECT_EQ(composer->getLabel()->getString(), "画像の保存に失敗しました。");
