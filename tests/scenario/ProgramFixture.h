@@ -79,6 +79,19 @@ protected:
     }
     nlohmann::json dump(const std::string& name) { return nlohmann::json::parse(readFile(dir / name)); }
 
+    // Runs `script` (which ends by dumping original.json) on `deal` with --record, then the recording
+    // alone in a fresh data directory, dumping replayed.json; hands back the recording.
+    std::string recordAndReplay(const std::string& deal, const std::string& script) {
+        const Outcome first = run({"--deal", file("deal.txt", deal).string(), "--script",
+                                   file("s.txt", script).string(), "--record", (dir / "recording.txt").string()});
+        EXPECT_EQ(first.status, 0) << first.err;
+        const std::string recording = readFile(dir / "recording.txt");
+        file("replay.txt", recording + "dump replayed.json\n");
+        const Outcome second = run({"--script", (dir / "replay.txt").string()}, "", "other-data");
+        EXPECT_EQ(second.status, 0) << second.err;
+        return recording;
+    }
+
     fs::path dir;
 };
 

@@ -96,7 +96,6 @@ TEST_F(Scenario, ARecordingReplaysToTheSameState) {
     // A King, a draw, a pair of the waste card and a pyramid card, a host answer, the background and a
     // restart that resumes the saved game, then a new shuffled game from the menu: the replay must get the
     // shuffle from the recording.
-    const std::string deal = manualBlock("deal");
     const std::string script =
         "set soundKey bool false\n"
         "idle\n"
@@ -127,15 +126,9 @@ TEST_F(Scenario, ARecordingReplaysToTheSameState) {
         "tap-node hint\n"
         "frames 7\n"
         "dump original.json\n";
-    const Outcome first = run({"--deal", file("deal.txt", deal).string(), "--script",
-                               file("s.txt", script).string(), "--record", (dir / "recording.txt").string()});
-    ASSERT_EQ(first.status, 0) << first.err;
-
-    const std::string recording = readFile(dir / "recording.txt");
+    const std::string recording = recordAndReplay(manualBlock("deal"), script);
+    ASSERT_FALSE(HasFailure());
     EXPECT_EQ(recording.rfind("deal c01 c02 c03 ", 0), 0u) << recording.substr(0, 80);
-    file("replay.txt", recording + "dump replayed.json\n");
-    const Outcome second = run({"--script", (dir / "replay.txt").string()}, "", "other-data");
-    ASSERT_EQ(second.status, 0) << second.err;
 
     const json original = dump("original.json"), replayed = dump("replayed.json");
     EXPECT_EQ(original["game"]["history"]["count"], 0);
@@ -161,15 +154,10 @@ TEST_F(Scenario, AGameStartedByTheEndOfAnAdvertisementReplaysFrameForFrame) {
         "up 320 160\n"
         "idle\n"
         "dump original.json\n";
-    const Outcome first = run({"--deal", file("deal.txt", manualBlock("deal")).string(), "--script",
-                               file("s.txt", script).string(), "--record", (dir / "recording.txt").string()});
-    ASSERT_EQ(first.status, 0) << first.err;
-    const std::string recording = readFile(dir / "recording.txt");
+    const std::string recording = recordAndReplay(manualBlock("deal"), script);
+    ASSERT_FALSE(HasFailure());
     // The answer is not replayed as well: it would start one game more.
     EXPECT_EQ(recording.find("host adsDismiss"), std::string::npos) << recording;
-    file("replay.txt", recording + "dump replayed.json\n");
-    const Outcome second = run({"--script", (dir / "replay.txt").string()}, "", "other-data");
-    ASSERT_EQ(second.status, 0) << second.err;
 
     const json original = dump("original.json"), replayed = dump("replayed.json");
     EXPECT_EQ(original["game"]["history"]["count"], 1);
@@ -197,14 +185,9 @@ TEST_F(Scenario, HeldKeysReplayAsTheyActed) {
         "idle\n"
         "expect /game/history/count == 1\n"
         "dump original.json\n";
-    const Outcome first = run({"--deal", file("deal.txt", manualBlock("deal")).string(), "--script",
-                               file("s.txt", script).string(), "--record", (dir / "recording.txt").string()});
-    ASSERT_EQ(first.status, 0) << first.err;
-    const std::string recording = readFile(dir / "recording.txt");
+    const std::string recording = recordAndReplay(manualBlock("deal"), script);
+    ASSERT_FALSE(HasFailure());
     EXPECT_NE(recording.find("key-repeat u"), std::string::npos) << recording;
-    file("replay.txt", recording + "dump replayed.json\n");
-    const Outcome second = run({"--script", (dir / "replay.txt").string()}, "", "other-data");
-    ASSERT_EQ(second.status, 0) << second.err;
 
     const json original = dump("original.json"), replayed = dump("replayed.json");
     EXPECT_EQ(replayed["game"]["history"]["count"], 1);
