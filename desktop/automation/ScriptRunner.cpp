@@ -451,9 +451,12 @@ void ScriptRunner::expect(const ScriptCommand& command) {
 }
 
 void ScriptRunner::replaceDeal(const ScriptCommand& command) {
-    // A game with this deal from here on: the running game is replaced unless it deals it already.
+    // A game with this deal from here on: the running game is replaced unless it is this deal, not
+    // yet played (a game of it that was played, or won, starts again).
     MainScene* game = TableTargets::runningGame();
-    if (game && sameDeal(game->getDealOrder(), command.cards)) return;
+    if (game && sameDeal(game->getDealOrder(), command.cards) && !game->isPlayCounted() &&
+        game->getMoveStatus() != MOVE_STATUS::CLEAR)
+        return;
     giveWayToDeal();
     if (felt::Scene* scene = MainScene::createRetryGame(command.cards)) {
         Director::getInstance()->runScene(scene);

@@ -1,6 +1,7 @@
 #include "scene/MainScene.h"
 
 #include <cmath>
+#include <cstdio>
 #include <new>
 #include <random>
 #include <string>
@@ -58,7 +59,8 @@ namespace {
 const char* const kFont = "fonts/NotoSansCJKjp-Medium.otf";
 const char* const kMonoFont = "fonts/NotoSansMonoCJKjp-Regular.otf";
 const char* const kSavedGameFile = "cards";
-const char* const kResumedCopyFile = ".cards.resumed";  // the resumed saved game, until its first save
+const char* const kDamagedSavedGameSuffix = ".damaged";  // a saved game that could not be resumed
+const char* const kAutosaveKey = "autosave";
 constexpr float kWallThickness = 40;  // points; the side walls of the falling cards
 
 KeyValueStore* store() {
@@ -113,9 +115,9 @@ CardSprite* restoredCard(Card card) {
     return CardSprite::create(card);
 }
 
-// Leaving a game unwon once play began (a move, or the clock started) ends the winning streak.
-void noteGameLeft(MOVE_STATUS status, float time, const History& history) {
-    if (status != MOVE_STATUS::CLEAR && (time > 0 || history.size() > 0)) WinStatistics::recordLoss();
+// Leaving a game unwon once it counted as played ends the winning streak.
+void noteGameLeft(MOVE_STATUS status, bool played) {
+    if (status != MOVE_STATUS::CLEAR && played) WinStatistics::recordLoss();
 }
 
 
@@ -130,6 +132,18 @@ felt::Scene* MainScene::createScene() {
     if (!scene) return nullptr;
     scene->getPhysicsWorld()->setGravity(Vec2(0, -128));
     MainScene* layer = MainScene::create();
+    if (!layer) return nullptr;
+    scene->addChild(layer, 0, 1);
+    return scene;
+}
+
+felt::Scene* MainScene::createNewGame() {
+    felt::Scene* scene = felt::Scene::createWithPhysics();
+    if (!scene) return nullptr;
+    scene->getPhysicsWorld()->setGravity(Vec2(0, -128));
+    auto* layer = new (std::nothrow) MainScene();
+    if (layer) layer->resumes = false;
+    layer = felt::createAutoreleased(layer);
     if (!layer) return nullptr;
     scene->addChild(layer, 0, 1);
     return scene;
@@ -156,12 +170,12 @@ MainScene::MainScene() {
 
 MainScene::MainScene(const std::vector<Card>& deal) : MainScene() {
     isRetry = true;
+    resumes = false;
     dealOrder = deal;
     cards = dealOrder;
 }
 
 MainScene::~MainScene() {
-    dropResumedCopy();  // a game left without a save (won, or replaced by another) is over
     watcher.reset();
     setDrawMenuItem(nullptr);
     setStackCards(nullptr);
@@ -246,30 +260,7 @@ bool MainScene::init() {
     deck->setCardFlip(cardFlip);
     deck->setCallback([this] { deckAnimeEnd(); });
 
-    // A restore that fails must leave this scene as it was built (a retry scene keeps its deal).
-    const bool retryScene = isRetry;
-    const std::vector<Card> keptDeal = dealOrder;
-    bool restored = false;
-    auto& files = felt::FileService::shared();
-    const std::string path = savedGamePath();
-    // A copy set aside by a start that was killed before its first save is not a saved game.
-    const std::string copy = path.substr(0, path.rfind('/') + 1) + kResumedCopyFile;
-    if (files.isFileExist(copy)) files.removeFile(copy);
-    if (files.isFileExist(path)) {
-        VariantMap saved = files.readVariantMap(path);
-        // Resumed once: the file goes, but aside (a rename needs no room on the disk) until this
-        // game's first save, which gives it back should it fail, on a full disk.
-        if (files.renameFile(path, copy)) resumedCopy = copy;
-        else files.removeFile(path);
-        restored = restoreGame(std::move(saved));
-        if (!restored) {
-            discardRestoredCards();
-            isRetry = retryScene;
-            dealOrder = keptDeal;
-            cards = keptDeal;
-            dropResumedCopy();
-        }
-    }
+    const bool restored = resumes && resumeSavedGame();
     if (!restored) {
         unscheduleUpdate();
         if (!isRetry && ExtraSettings::isWinnableOnly(store())) {
@@ -577,12 +568,23 @@ void MainScene::showInitCards() {
 }
 
 void MainScene::setAnimationCardSprite(CardSprite* card) {
-    if (card && !timerRunning) {
-        if (moveStatus == MOVE_STATUS::MOVE && time == 0)
-            store()->setInt("playCntKey", store()->getInt("playCntKey", 0) + 1);
-        scheduleUpdate();
-    }
+    if (card) countPlay();
+    if (card && !timerRunning) scheduleUpdate();
     setAnimationCard(card);
+}
+
+void MainScene::countPlay() {
+    // Any first action counts, a draw as well as a card: a game won must have been counted first.
+    if (playCounted || moveStatus != MOVE_STATUS::MOVE) return;
+    playCounted = true;
+    store()->setInt("playCntKey", store()->getInt("playCntKey", 0) + 1);
+}
+
+void MainScene::removeSavedGame() {
+    auto& files = felt::FileService::shared();
+    if (files.isFileExist(savedGamePath())) files.removeFile(savedGamePath());
+    unsavedChange = false;
+    unschedule(kAutosaveKey);
 }
 
 std::string MainScene::savedGamePath() {
@@ -594,30 +596,27 @@ void MainScene::retryGame() {
         startNewGame();
         return;
     }
-    noteGameLeft(moveStatus, time, history);
-    auto& files = felt::FileService::shared();
-    if (files.isFileExist(savedGamePath())) files.removeFile(savedGamePath());
+    noteGameLeft(moveStatus, playCounted);
+    removeSavedGame();
     if (felt::Scene* scene = createRetryGame(dealOrder)) Director::getInstance()->runScene(scene);
 }
 
 void MainScene::playDeal(const std::vector<Card>& deal) {
     if (deal.size() != 52) return;
-    noteGameLeft(moveStatus, time, history);
-    auto& files = felt::FileService::shared();
-    if (files.isFileExist(savedGamePath())) files.removeFile(savedGamePath());
+    noteGameLeft(moveStatus, playCounted);
+    removeSavedGame();
     if (felt::Scene* scene = createRetryGame(deal)) Director::getInstance()->runScene(scene);
 }
 
 void MainScene::startNewGame() {
-    noteGameLeft(moveStatus, time, history);
+    noteGameLeft(moveStatus, playCounted);
     unscheduleUpdate();
     Director::getInstance()->getEventDispatcher()->removeAllListeners();
-    auto& files = felt::FileService::shared();
-    if (files.isFileExist(savedGamePath())) files.removeFile(savedGamePath());
+    removeSavedGame();
     const int count = store()->getInt("newGamesKey", 0);
     if ((count + 1) % 5 != 0) {
         store()->setInt("newGamesKey", count + 1);
-        if (felt::Scene* scene = createScene()) Director::getInstance()->runScene(scene);
+        if (felt::Scene* scene = createNewGame()) Director::getInstance()->runScene(scene);
     } else {
         // The new game starts when the host reports that the advertisement was closed.
         platform::NativeController::dispInterstitialAds();
@@ -627,9 +626,8 @@ void MainScene::startNewGame() {
 void MainScene::adsDismiss() {
     unscheduleUpdate();
     Director::getInstance()->getEventDispatcher()->removeAllListeners();
-    auto& files = felt::FileService::shared();
-    if (files.isFileExist(savedGamePath())) files.removeFile(savedGamePath());
-    if (felt::Scene* scene = createScene()) Director::getInstance()->runScene(scene);
+    removeSavedGame();
+    if (felt::Scene* scene = createNewGame()) Director::getInstance()->runScene(scene);
 }
 
 void MainScene::onNewGameCommand() {
@@ -672,6 +670,7 @@ bool MainScene::toDoMoveStatus(const MOVE_STATUS& result, const bool&, const Car
         moveAnimating = true;
         setTouchedCard(nullptr);
         enableUndoMenu(true);
+        noteUnsavedChange();
         return true;
     }
     return false;
@@ -742,10 +741,9 @@ void MainScene::removedCardCB(const bool& cleared, const bool& topWasteUsed) {
         if (hintMenu) hintMenu->setEnabled(false);
         unscheduleUpdate();
         setAnimationCard(nullptr);
-        // A game saved earlier (on going to the background) is over now: it must not come back on
-        // the next start, since nothing is written while the game is won.
-        auto& files = felt::FileService::shared();
-        if (files.isFileExist(savedGamePath())) files.removeFile(savedGamePath());
+        // The saved game is over now: it must not come back on the next start, since nothing is
+        // written while the game is won.
+        removeSavedGame();
         // The clear display starts in the next step of the actions, not inside this callback.
         runAction(felt::Sequence::create(felt::CallFunc::create([this] { dispClearedCB(); })));
         return;
@@ -796,9 +794,11 @@ void MainScene::addDeck() {
     setAnimationCard(nullptr);
     moveAnimating = true;
     bool recycled = false;
+    countPlay();
     Card* card = deck->draw(moveSpeed, recycled);
     enableUndoMenu(true);
     dispStack();
+    noteUnsavedChange();
     if (card) {
         CardSprite::playSE();
         history.add(card);
@@ -826,6 +826,7 @@ void MainScene::onUndoCommand() {
     pyramid->clearTint();
     undo(history.undo());
     enableUndoMenu(isPlaying(moveStatus) && history.canUndo());
+    noteUnsavedChange();
     watchPosition();
 }
 
@@ -1315,38 +1316,86 @@ void MainScene::saveCardsInfo() {
     map["cleared"] = moveStatus == MOVE_STATUS::CLEAR;
     map["c_index"] = rankIndex;
     map["b_retry"] = isRetry;
-    auto& files = felt::FileService::shared();
     bool saved;
     {
         const History::Lent moves(history, map, "h");  // written in place: no copy of 5,000 maps
-        saved = files.writeVariantMap(map, savedGamePath());
+        saved = felt::FileService::shared().writeVariantMap(map, savedGamePath());
     }
-    if (!saved && !resumedCopy.empty()) {
-        // Nothing could be written: the game as it was resumed is the saved game again.
-        if (files.renameFile(resumedCopy, savedGamePath())) resumedCopy.clear();
+    // A failed write leaves the file before it whole; the next rest or leave tries again.
+    if (saved) {
+        unsavedChange = false;
+        unschedule(kAutosaveKey);
     }
-    dropResumedCopy();
 }
 
-void MainScene::dropResumedCopy() {
-    if (resumedCopy.empty()) return;
-    felt::FileService::shared().removeFile(resumedCopy);
-    resumedCopy.clear();
+void MainScene::noteUnsavedChange() {
+    unsavedChange = true;
+    schedule([this](float) { saveWhenAtRest(); }, 0, kAutosaveKey);
+}
+
+void MainScene::saveWhenAtRest() {
+    if (!unsavedChange || !isPlaying(moveStatus)) {
+        unschedule(kAutosaveKey);
+        return;
+    }
+    // At rest as a save sees it: no move, draw or undo in flight, nothing pending on the layer (the
+    // draw that follows a played top waste card).
+    if (moveAnimating || getNumberOfRunningActions() > 0) return;
+    saveCardsInfo();
+    // A write that failed is not tried again every frame: the next change or leave tries.
+    unsavedChange = false;
+    unschedule(kAutosaveKey);
+}
+
+bool MainScene::resumeSavedGame() {
+    auto& files = felt::FileService::shared();
+    const std::string path = savedGamePath();
+    if (!files.isFileExist(path)) return false;
+    // A restore that fails must leave this scene as it was built.
+    const bool retryScene = isRetry;
+    const std::vector<Card> keptDeal = dealOrder;
+    if (restoreGame(files.readVariantMap(path))) {
+        // Counted when it was first played; a game saved before its first action is not yet.
+        playCounted = time > 0 || history.canUndo();
+        // A won game is shown once more and is over.
+        if (moveStatus == MOVE_STATUS::CLEAR) removeSavedGame();
+        return true;
+    }
+    discardRestoredCards();
+    isRetry = retryScene;
+    dealOrder = keptDeal;
+    cards = keptDeal;
+    // Kept for a look, out of the way of the next save.
+    const std::string aside = path + kDamagedSavedGameSuffix;
+    if (files.isFileExist(aside)) files.removeFile(aside);
+    const bool kept = files.renameFile(path, aside);
+    if (!kept) files.removeFile(path);
+    std::string message = "tavolin8: the saved game cannot be resumed (" + restoreRefusal + "); a new game is dealt";
+    if (kept) message += " (the file is kept as " + aside + ")";
+    std::fprintf(stderr, "%s\n", message.c_str());
+    return false;
 }
 
 bool MainScene::restoreGame(VariantMap map) {
     // Nothing of a damaged file is applied: the whole file is checked first.
-    if (!SavedGame::isValid(map)) return false;
+    restoreRefusal.clear();
+    if (!SavedGame::isValid(map, &restoreRefusal)) return false;
 
     time = map.at("time").asFloat();
     if (timeLabel) timeLabel->setString(RankingUtil::getTimeStr(time));
     isRetry = map.at("b_retry").asBool();
     moveStatus = MOVE_STATUS::MOVE;
-    if (!pyramid->restore(this, map, "p")) return false;
+    if (!pyramid->restore(this, map, "p")) {
+        restoreRefusal = "the pyramid cannot be rebuilt";
+        return false;
+    }
     dealOrder.clear();
     for (const Variant& entry : map.at("backup").asValueVector()) dealOrder.emplace_back(entry.asValueMap());
     stockShown = true;
-    if (!deck->restore(map, "d")) return false;
+    if (!deck->restore(map, "d")) {
+        restoreRefusal = "the stock cannot be rebuilt";
+        return false;
+    }
 
     auto cleared = map.find("cleared");
     if (cleared != map.end() && cleared->second.asBool()) {

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "cards/Card.h"
@@ -61,14 +62,19 @@ public:
     static constexpr int DIALOG_Z = 102;
     static constexpr int MESSAGE_Z = 103;
 
-    // A physics scene with gravity (0, -128) points/s² whose child with tag 1 is a new MainScene.
+    // A physics scene with gravity (0, -128) points/s² whose child with tag 1 is a new MainScene: the
+    // scene of a launch, which resumes the saved game when there is one.
     static felt::Scene* createScene();
+    // The same for New Game: the scene deals a fresh game and never resumes the saved game (which
+    // New Game has removed, or could not remove from a read-only folder).
+    static felt::Scene* createNewGame();
     // The same, with the layer made by the retry constructor: the game replays `deal`.
     static felt::Scene* createRetryGame(const std::vector<Card>& deal);
     static MainScene* create();
 
     MainScene();
-    // The retry constructor: this scene deals `deal` again, card for card.
+    // The retry constructor: this scene deals `deal` again, card for card, and never resumes the
+    // saved game.
     explicit MainScene(const std::vector<Card>& deal);
     ~MainScene() override;
 
@@ -179,10 +185,20 @@ public:
     bool closeLayer();
 
     // --- saved game ----------------------------------------------------------------------------
+    // The game lives on disk from its first move until it is won or replaced: the scene saves it each
+    // time the table comes to rest after a move, draw or undo, and on leaving (the background, the
+    // back key). Each write replaces the file atomically; the file is never removed on resuming.
+    //
     // Writes the game in progress to the file "cards" (nothing while the game is won).
     void saveCardsInfo();
-    // Applies a saved game; false when the scene must deal a new game instead.
+    // Applies a saved game; false when the scene must deal a new game instead (the reason is kept
+    // for the message, getRestoreRefusal).
     bool restoreGame(VariantMap map);
+    // Why the last restoreGame refused its map; empty after a restore.
+    const std::string& getRestoreRefusal() const { return restoreRefusal; }
+    // A change of the table (a move, draw or undo) is not on disk yet; it is written once the table
+    // comes to rest.
+    bool hasUnsavedChange() const { return unsavedChange; }
     // The full path of the saved game file.
     static std::string savedGamePath();
 
@@ -194,6 +210,8 @@ public:
     bool isTouchedFromDeck() const { return touchedFromDeck; }
     bool isStockShown() const { return stockShown; }
     bool isRetryGame() const { return isRetry; }
+    // This game has been counted as played ("playCntKey"): its first card touch or draw was made.
+    bool isPlayCounted() const { return playCounted; }
     int getRankIndex() const { return rankIndex; }
     bool isDispTime() const { return dispTime; }
     bool isCardFlip() const { return cardFlip; }
@@ -217,6 +235,17 @@ private:
     void discardRestoredCards();
     // Runs the running animations to their end (before a save).
     void settleAnimations();
+    // Reads the saved game at the start of a launch scene: a game resumed, or false (no file, or a
+    // damaged one, set aside as "cards.damaged" with the reason on stderr).
+    bool resumeSavedGame();
+    // The table changed: save it when it next comes to rest.
+    void noteUnsavedChange();
+    // The per-frame wait for the rest after a change, then the save.
+    void saveWhenAtRest();
+    // The first action of a game counts it as played, once.
+    void countPlay();
+    // Removes the saved game: the game it holds is won or replaced.
+    void removeSavedGame();
     // Starts or stops the no-way-back warning (its notice goes with it).
     void setWinnabilityWarning(bool on);
     // A move, undo or deal may have ended: the warning checks the table once it is at rest.
@@ -255,8 +284,10 @@ private:
     float time = 0;
     felt::ui::Button* pauseBtn = nullptr;
     bool isRetry = false;
-    std::string resumedCopy;  // where the saved game this scene resumed lies aside, until its first save
-    void dropResumedCopy();
+    bool resumes = true;         // a launch scene: resume the saved game when there is one
+    bool unsavedChange = false;  // a change of the table waits for the rest to be saved
+    bool playCounted = false;    // this game's first action has counted it as played
+    std::string restoreRefusal;
     History history;
     felt::Label* stackNumLabel = nullptr;
     CheckGameOverInfo checkInfo;

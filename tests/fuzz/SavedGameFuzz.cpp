@@ -26,13 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         fuzz::SceneDriver driver(std::nullopt);
         MainScene* game = driver.game();
-        FUZZ_CHECK(!files.isFileExist(MainScene::savedGamePath()));  // read once
+        const auto cleared = map.find("cleared");
+        const bool won = cleared != map.end() && cleared->second.asBool();
+        // The game stays on disk until it is won or replaced.
+        FUZZ_CHECK(files.isFileExist(MainScene::savedGamePath()) == !won);
 
         // Restored, not dealt afresh.
         FUZZ_CHECK(game->getMoveStatus() != MOVE_STATUS::NONE);
         FUZZ_CHECK(game->getTime() == map.at("time").asFloat());
-        const auto cleared = map.find("cleared");
-        const bool won = cleared != map.end() && cleared->second.asBool();
         if (won) {
             FUZZ_CHECK(game->getMoveStatus() == MOVE_STATUS::CLEAR);
             driver.frames(120);  // the clear display runs on a restored win too

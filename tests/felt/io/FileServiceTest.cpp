@@ -131,19 +131,24 @@ TEST(FileService, VariantMapFilesAndFileOperations) {
 TEST(FileService, RenameCrossesFileSystems) {
     // The host's copy of a picked photo may sit on another file system than the writable directory.
     TempDir dir;
-    char pattern[] = "/dev/shm/felt-io-XXXXXX";
-    struct stat shm{}, tmp{};
-    if (::stat("/dev/shm", &shm) != 0 || ::stat(dir.path().c_str(), &tmp) != 0 || shm.st_dev == tmp.st_dev ||
-        !::mkdtemp(pattern)) {
-        GTEST_SKIP() << "no second file system";
+    struct stat tmp{};
+    ASSERT_EQ(::stat(dir.path().c_str(), &tmp), 0);
+    std::string pattern;
+    for (const char* other : {"/dev/shm", "/var/tmp", "/tmp"}) {
+        struct stat there{};
+        if (::stat(other, &there) == 0 && there.st_dev != tmp.st_dev) {
+            pattern = std::string(other) + "/felt-io-XXXXXX";
+            break;
+        }
     }
-    const std::string from = std::string(pattern) + "/back_s.png";
+    if (pattern.empty() || !::mkdtemp(pattern.data())) GTEST_SKIP() << "no second file system";
+    const std::string from = pattern + "/back_s.png";
     ASSERT_TRUE(writeFileAtomically(from, "png bytes"));
     FileService files;
     EXPECT_TRUE(files.renameFile(from, dir.file("back_thum.png")));
     EXPECT_EQ(FileService::readBytes(dir.file("back_thum.png"), 100).value_or(""), "png bytes");
     EXPECT_FALSE(files.isFileExist(from));
-    ::rmdir(pattern);
+    ::rmdir(pattern.c_str());
 }
 
 TEST(FileService, ReadBytesRefusesWhatItCannotBoundOrIsNoFile) {

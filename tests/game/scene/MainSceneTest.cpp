@@ -9,6 +9,7 @@
 #include "game/scene/SceneFixture.h"
 #include "history/Command.h"
 #include "scene/SavedGame.h"
+#include "ui/MsgDlg.h"
 
 using scenetest::packDeal;
 
@@ -101,7 +102,7 @@ TEST_F(MainSceneTest, DrawAndUndoGoBackToTheDealtState) {
     EXPECT_EQ(game->historyRef().size(), 0u);
 }
 
-TEST_F(MainSceneTest, ASavedGameIsResumedOnceAndTheClockWaits) {
+TEST_F(MainSceneTest, ASavedGameIsResumedAndKeptAndTheClockWaits) {
     start(packDeal());
     tap(centre(4, 6));
     idle();
@@ -112,8 +113,9 @@ TEST_F(MainSceneTest, ASavedGameIsResumedOnceAndTheClockWaits) {
     game->saveCardsInfo();
     ASSERT_TRUE(felt::FileService::shared().isFileExist(MainScene::savedGamePath()));
 
-    start();  // a fresh scene reads the file
-    EXPECT_FALSE(felt::FileService::shared().isFileExist(MainScene::savedGamePath()));
+    start();  // a fresh scene reads the file, which stays: the game is on disk until replaced
+    EXPECT_TRUE(felt::FileService::shared().isFileExist(MainScene::savedGamePath()));
+    EXPECT_FALSE(game->hasUnsavedChange());
     EXPECT_EQ(at(4, 6), nullptr);
     EXPECT_EQ(game->getDeck()->getRemain(), 23);
     ASSERT_NE(game->getDeck()->getCard1(), nullptr);
@@ -180,7 +182,7 @@ TEST_F(MainSceneTest, SavedGamesResumeExactlyAsTheyWereLeft) {
         EXPECT_EQ(stock.count("card2") == 1, game->getDeck()->getCard2() != nullptr);
 
         start();
-        EXPECT_FALSE(felt::FileService::shared().isFileExist(MainScene::savedGamePath()));
+        EXPECT_TRUE(felt::FileService::shared().isFileExist(MainScene::savedGamePath()));
         EXPECT_EQ(dump(), table);
         EXPECT_EQ(cardSprites(), pyramidCards() + (game->getDeck()->getCard1() ? 1 : 0) +
                                      (game->getDeck()->getCard2() ? 1 : 0));
@@ -288,11 +290,84 @@ TEST_F(MainSceneTest, ADamagedSavedGameGivesACleanDeal) {
         EXPECT_EQ(game->getDeck()->getRemain(), 24);
     }
 
-    // Not even XML.
+    // Not even XML. The file is kept aside for a look, out of the way of the next save.
     std::ofstream(MainScene::savedGamePath()) << "<plist><dict><key>time</key><real>1";
     start();
     EXPECT_EQ(cardSprites(), 28);
     EXPECT_FALSE(felt::FileService::shared().isFileExist(MainScene::savedGamePath()));
+    EXPECT_EQ(felt::FileService::readBytes(MainScene::savedGamePath() + ".damaged", 100).value_or(""),
+              "<plist><dict><key>time</key><real>1");
+}
+
+TEST_F(MainSceneTest, TheGameIsOnDiskFromItsFirstMoveUntilItIsWonOrReplaced) {
+    auto movesOnDisk = [this]() -> int {
+        if (!hasSavedGame()) return -1;
+        return static_cast<int>(savedGame().at("h").asValueVector().size());
+    };
+    start(packDeal());
+    EXPECT_EQ(movesOnDisk(), -1) << "nothing to keep before the first move";
+    tap(centre(4, 6));  // the King d13, alone
+    EXPECT_EQ(movesOnDisk(), -1) << "a move in flight is not written half done";
+    idle();
+    frames(1);
+    EXPECT_EQ(movesOnDisk(), 1) << "written at the rest after the move";
+    EXPECT_FALSE(game->hasUnsavedChange());
+    tapDraw();
+    idle();
+    frames(1);
+    EXPECT_EQ(movesOnDisk(), 2);
+    tapUndo();
+    idle();
+    frames(1);
+    EXPECT_EQ(movesOnDisk(), 1) << "an undo is written too";
+    const VariantMap kept = savedGame();
+    felt::FileService::shared().removeFile(MainScene::savedGamePath());
+    frames(120);
+    EXPECT_EQ(movesOnDisk(), -1) << "a table at rest is not written again and again";
+    writeSavedGame(kept);
+
+    // A kill now loses nothing: the next launch resumes it, and again after another kill.
+    for (int launch = 0; launch < 2; ++launch) {
+        start();
+        EXPECT_EQ(game->historyRef().size(), 1u);
+    }
+
+    // New Game replaces it.
+    tapNew();
+    tapDialogButton(MsgDlg::OK_TAG);
+    running();
+    idle();
+    EXPECT_EQ(movesOnDisk(), -1);
+}
+
+TEST_F(MainSceneTest, OnlyALaunchResumesTheSavedGame) {
+    // New Game and Retry remove the saved game, but in a read-only folder it stays: the scenes they
+    // make must deal all the same.
+    start(packDeal());
+    tap(centre(4, 6));
+    idle();
+    frames(1);
+    ASSERT_TRUE(hasSavedGame());
+    const VariantMap saved = savedGame();
+
+    auto deal = packDeal();
+    std::swap(deal[0], deal[51]);
+    director->runScene(MainScene::createRetryGame(deal));
+    running();
+    idle();
+    EXPECT_EQ(game->historyRef().size(), 0u) << "a retry scene deals its deal";
+    EXPECT_TRUE(at(0, 0)->getCard()->isSame(deal[0]));
+
+    writeSavedGame(saved);
+    director->runScene(MainScene::createNewGame());
+    running();
+    idle();
+    EXPECT_EQ(game->historyRef().size(), 0u) << "a new game deals afresh";
+    EXPECT_EQ(cardSprites(), 28);
+
+    writeSavedGame(saved);
+    start();
+    EXPECT_EQ(game->historyRef().size(), 1u) << "a launch resumes";
 }
 
 TEST_F(MainSceneTest, UndoOfARecordTheStockCannotTakeBackDoesNotFreezeTheGame) {

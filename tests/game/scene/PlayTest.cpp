@@ -327,14 +327,15 @@ TEST_F(PlayTest, AGameIsCountedAsPlayedOnItsFirstCardTouch) {
     idle();
     EXPECT_EQ(store.getInt("playCntKey", 0), 1);
 
-    // A game whose first action is a draw starts its clock but is not counted, then or later.
+    // A game whose first action is a draw starts its clock and is counted then, and not again.
     start(packDeal());
     tapDraw();
     idle();
     EXPECT_TRUE(game->isTimerRunning());
+    EXPECT_EQ(store.getInt("playCntKey", 0), 2);
     tap(centre(4, 6));
     idle();
-    EXPECT_EQ(store.getInt("playCntKey", 0), 1);
+    EXPECT_EQ(store.getInt("playCntKey", 0), 2);
 }
 
 TEST_F(PlayTest, TheNewButtonAsksDuringPlayAndNotAfterAWin) {

@@ -79,7 +79,7 @@ TEST_F(TableTest, TheClockCountsOnlyDuringPlayAndPauseStopsIt) {
     frames(60);
     EXPECT_EQ(game->getTime(), paused);
     EXPECT_FALSE(game->getPauseBtn()->isEnabled());
-    EXPECT_EQ(felt::KeyValueStore::shared().getInt("playCntKey", 0), 0) << "a first draw counts no game";
+    EXPECT_EQ(felt::KeyValueStore::shared().getInt("playCntKey", 0), 1) << "a first draw counts the game";
 }
 
 }  // namespace

@@ -683,7 +683,7 @@ TEST_F(ThemesTest, TheBackKeyClosesTheTopmostDialogThenSavesAndQuits) {
     EXPECT_FALSE(director->isEnding());
 
     // The notice is not a dialog the back key closes: the game is saved and the app ends.
-    ASSERT_FALSE(std::filesystem::exists(MainScene::savedGamePath()));
+    std::filesystem::remove(MainScene::savedGamePath());  // whatever the rests of the table wrote
     game->pickGalleryError(false, false);
     backKey();
     EXPECT_TRUE(director->isEnding());

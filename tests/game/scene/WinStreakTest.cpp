@@ -1,5 +1,6 @@
-// The winning streak follows the games as the scene ends them: a game left unwon once play began
-// ends it, leaving a game before any play does not, a win adds to it.
+// The winning streak and the counters follow the games as the scene ends them: a game left unwon
+// once play began ends the streak, leaving a game before any play does not, a win adds to it; a game
+// counts as played on its first action of any kind.
 #include <gtest/gtest.h>
 
 #include "felt/io/KeyValueStore.h"
@@ -85,6 +86,41 @@ TEST_F(WinStreakTest, AWinAddsToTheStreakAndItsTimeToTheAverage) {
     running();
     idle();
     EXPECT_EQ(WinStatistics::getStreak(), 4);
+}
+
+TEST_F(WinStreakTest, AGameWhoseFirstActionIsADrawCountsAsPlayedOnceWonOrLost) {
+    // Games played, games won, the streak and the win rate must tell the same story: a game counts
+    // as played on its first action, a draw as well as a card.
+    const struct {
+        const char* what;
+        bool win;
+    } cases[] = {{"won", true}, {"lost", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        felt::KeyValueStore& store = felt::KeyValueStore::shared();
+        store.setInt("playCntKey", 0);
+        store.setInt("clearCntKey", 0);
+        store.setInt(WinStatistics::STREAK_KEY, 0);
+        start(readDealFile(scenetest::dataDir() / "winnable.deal"));
+        tapDraw();
+        idle();
+        EXPECT_EQ(store.getInt("playCntKey", 0), 1) << "counted on the draw";
+        tapUndo();  // the deal again, and the game still counted once
+        idle();
+        if (c.win) {
+            playScript(scenetest::dataDir() / "winnable.script");
+            ASSERT_EQ(game->getMoveStatus(), MOVE_STATUS::CLEAR);
+            frames(2);
+        } else {
+            tapDraw();
+            idle();
+            leave(MsgDlg::OK_TAG);
+        }
+        EXPECT_EQ(store.getInt("playCntKey", 0), 1);
+        EXPECT_EQ(store.getInt("clearCntKey", 0), c.win ? 1 : 0);
+        EXPECT_EQ(WinStatistics::getStreak(), c.win ? 1 : 0);
+        EXPECT_EQ(WinStatistics::getWinRatePercent(), c.win ? 100 : 0);
+    }
 }
 
 }  // namespace
