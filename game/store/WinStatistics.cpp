@@ -47,10 +47,14 @@ std::optional<float> WinStatistics::getAverageWinTime(felt::KeyValueStore* store
     return sum / static_cast<float>(count);
 }
 
-std::optional<int> WinStatistics::getWinRatePercent(felt::KeyValueStore* store) {
+long long WinStatistics::getGamesPlayed(felt::KeyValueStore* store) {
     felt::KeyValueStore& kv = use(store);
-    const long long played = kv.getInt("playCntKey", 0);
-    const long long won = kv.getInt("clearCntKey", 0);
+    return std::max<long long>(kv.getInt("playCntKey", 0), kv.getInt("clearCntKey", 0));
+}
+
+std::optional<int> WinStatistics::getWinRatePercent(felt::KeyValueStore* store) {
+    const long long played = getGamesPlayed(store);
+    const long long won = use(store).getInt("clearCntKey", 0);
     if (played <= 0) return std::nullopt;
     return static_cast<int>(std::clamp(won, 0LL, played) * 100 / played);
 }

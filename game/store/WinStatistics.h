@@ -33,7 +33,9 @@ public:
     static int getBestStreak(felt::KeyValueStore* store = nullptr);
     // Seconds, or nothing before the first win.
     static std::optional<float> getAverageWinTime(felt::KeyValueStore* store = nullptr);
-    // Games won per game played, 0-100 rounded down, or nothing before a game was played. A game won
-    // without being counted as played (its first move was a draw) cannot lift it past 100.
+    // Games played as the statistics show them: "playCntKey", but never fewer than the games won
+    // (counters of older versions did not count a game whose first action was a draw).
+    static long long getGamesPlayed(felt::KeyValueStore* store = nullptr);
+    // Games won per game played, 0-100 rounded down, or nothing before a game was played.
     static std::optional<int> getWinRatePercent(felt::KeyValueStore* store = nullptr);
 };

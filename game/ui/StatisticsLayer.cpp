@@ -21,9 +21,9 @@ constexpr int kFontSize = 36;
 constexpr int kButtonFontSize = 38;
 constexpr int kQuestionZ = 103;
 
-std::string integerText(int value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", value);
+std::string integerText(long long value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%lld", value);
     return text;
 }
 }  // namespace
@@ -61,7 +61,7 @@ bool StatisticsLayer::init() {
 
     felt::KeyValueStore& store = felt::KeyValueStore::shared();
     createLabel(panel_, caption(Caption::TOTAL_GAMES, japanese), x1, top - 380, kFontSize);
-    createLabel(panel_, integerText(store.getInt("playCntKey", 0)), x2, top - 380, kFontSize);
+    createLabel(panel_, integerText(WinStatistics::getGamesPlayed(&store)), x2, top - 380, kFontSize);
     createLabel(panel_, caption(Caption::GAMES_WON, japanese), x1, top - 380 - 60, kFontSize);
     createLabel(panel_, integerText(store.getInt("clearCntKey", 0)), x2, top - 380 - 60, kFontSize);
     addExtraFigures(x1, x2, top);

@@ -74,17 +74,19 @@ TEST(WinStatistics, AWinIsOneWriteOfTheSettingsAndSurvivesARestart) {
 TEST(WinStatistics, WinRateIsOfTheGamesPlayedAndNeverAboveAll) {
     struct Rate {
         int played, won;
+        long long shownPlayed;
         std::optional<int> percent;
     };
     const Rate cases[] = {
-        {0, 0, std::nullopt}, {0, 2, std::nullopt}, {3, 0, 0}, {3, 1, 33}, {12, 5, 41}, {4, 4, 100},
-        // a game whose first move was a draw is won without being counted as played
-        {2, 3, 100}, {-1, 1, std::nullopt},
+        {0, 0, 0, std::nullopt}, {3, 0, 3, 0}, {3, 1, 3, 33}, {12, 5, 12, 41}, {4, 4, 4, 100},
+        // counters of older versions did not count a game whose first move was a draw
+        {0, 2, 2, 100}, {2, 3, 3, 100}, {-1, 1, 1, 100}, {-1, 0, 0, std::nullopt},
     };
     for (const Rate& c : cases) {
         WritableDir dir;
         felt::KeyValueStore::shared().setInt("playCntKey", c.played);
         felt::KeyValueStore::shared().setInt("clearCntKey", c.won);
+        EXPECT_EQ(WinStatistics::getGamesPlayed(), c.shownPlayed) << c.won << "/" << c.played;
         EXPECT_EQ(WinStatistics::getWinRatePercent(), c.percent) << c.won << "/" << c.played;
     }
 }
