@@ -12,24 +12,24 @@
 #include "felt/action/ActionManager.h"
 #include "felt/action/Actions.h"
 #include "felt/audio/Audio.h"
-#include "felt/base/Random.h"
 #include "felt/core/Director.h"
 #include "felt/event/EventDispatcher.h"
 #include "felt/event/EventListener.h"
 #include "felt/event/Touch.h"
 #include "felt/io/FileService.h"
 #include "felt/io/KeyValueStore.h"
-#include "felt/physics/PhysicsBody.h"
 #include "felt/physics/PhysicsWorld.h"
 #include "felt/render/TextureCache.h"
-#include "felt/scene/ColorLayer.h"
 #include "felt/scene/Label.h"
 #include "felt/scene/Scene.h"
 #include "felt/scene/Sprite.h"
 #include "felt/ui/Button.h"
 #include "history/Command.h"
+#include "scene/ClearDisplay.h"
 #include "scene/KeyboardPlay.h"
 #include "scene/SavedGame.h"
+#include "scene/UndoReplay.h"
+#include "scene/VeilLayer.h"
 #include "solver/DealFinder.h"
 #include "solver/WinnabilityWatcher.h"
 #include "stock/Deck.h"
@@ -57,11 +57,9 @@ using felt::Vec2;
 namespace {
 
 const char* const kFont = "fonts/NotoSansCJKjp-Medium.otf";
-const char* const kMonoFont = "fonts/NotoSansMonoCJKjp-Regular.otf";
 const char* const kSavedGameFile = "cards";
 const char* const kDamagedSavedGameSuffix = ".damaged";  // a saved game that could not be resumed
 const char* const kAutosaveKey = "autosave";
-constexpr float kWallThickness = 40;  // points; the side walls of the falling cards
 
 KeyValueStore* store() {
     return &KeyValueStore::shared();
@@ -73,46 +71,6 @@ void playEffect(const char* file) {
 
 bool isPlaying(MOVE_STATUS status) {
     return status == MOVE_STATUS::MOVE || status == MOVE_STATUS::TINT || status == MOVE_STATUS::HINT;
-}
-
-// A translucent colour layer whose children keep their own opacity. A colour layer's alpha is its
-// node opacity, which children inherit: the white captions of a bar of alpha 120 would be drawn grey
-// and the falling cards on the clear display's veil nearly transparent. This one draws its alpha
-// itself and leaves the node opaque.
-class VeilLayer : public felt::ColorLayer {
-public:
-    static VeilLayer* create(const Color4B& colour, const Size& size) {
-        auto* layer = new (std::nothrow) VeilLayer();
-        if (!layer || !layer->initWithColor(colour, size.width, size.height)) {
-            delete layer;
-            return nullptr;
-        }
-        layer->alpha_ = colour.a;
-        layer->setOpacity(255);
-        layer->autorelease();
-        return layer;
-    }
-    void draw(felt::Renderer& renderer, const felt::Transform2D& transform,
-              std::uint8_t displayedOpacity) override {
-        ColorLayer::draw(renderer, transform, static_cast<std::uint8_t>(displayedOpacity * alpha_ / 255));
-    }
-
-private:
-    std::uint8_t alpha_ = 255;
-};
-
-// A sprite faded in over `seconds` from fully transparent.
-void fadeIn(felt::Node* node, float seconds) {
-    node->setOpacity(0);
-    node->runAction(felt::FadeIn::create(seconds));
-}
-
-// A new sprite for a card that an undo puts back on the table or the waste, where cards lie face
-// up. The record may hold a card caught in the middle of its turn-over (a draw's flip still ends
-// while the next touch is already taken), which must not stay half turned for good.
-CardSprite* restoredCard(Card card) {
-    card.status = Card::OPENED;
-    return CardSprite::create(card);
 }
 
 // Leaving a game unwon once it counted as played ends the winning streak.
@@ -831,92 +789,17 @@ void MainScene::onUndoCommand() {
 }
 
 void MainScene::undo(const Command& command) {
-    switch (command.getType()) {
-        case Command::DRAW_CARD:
-            undoDeck(command);
-            return;
-        case Command::BACK_ALL_CARDS:
-            deck->undoAllCards(moveSpeed, command.getFromX() == Command::DECK_CARD_POS);
-            CardSprite::playSE();
-            dispStack();
-            return;
-        case Command::REMOVE_CARDS:
-            break;
-    }
-
-    constexpr float kFade = 0.35f;
-    const int fromX = command.getFromX(), fromY = command.getFromY();
-    const int toX = command.getToX(), toY = command.getToY();
-    std::vector<CardSprite*> restored;
-
-    if (fromX == Command::DECK_CARD_POS) {
-        if (toX == Command::DECK_CARD2_POS) {
-            undoRemovedDeckCards(command, kFade);
-            return;
-        }
-        moveAnimating = true;
-        CardSprite* sprite = restoredCard(command.getFromCard());
-        deck->undo(moveSpeed, sprite, true);
-        if (deck->getCard1() != sprite) moveAnimating = false;  // not placed: no callback will come
-        restored.push_back(sprite);
-    } else if (fromX == Command::DECK_CARD2_POS) {
-        if (toX == Command::DECK_CARD_POS) {
-            undoRemovedDeckCards(command, kFade);
-            return;
-        }
-        CardSprite* sprite = restoredCard(command.getFromCard());
-        deck->undo(moveSpeed, sprite, false);
-        restored.push_back(sprite);
-    } else {
-        CardSprite* sprite = restoredCard(command.getFromCard());
-        pyramid->undo(sprite, fromX, fromY);
-        restored.push_back(sprite);
-    }
-
-    if (toX == Command::DECK_CARD_POS) {
-        moveAnimating = true;
-        CardSprite* sprite = restoredCard(command.getToCard());
-        deck->undo(moveSpeed, sprite, true);
-        if (deck->getCard1() != sprite) moveAnimating = false;
-        restored.push_back(sprite);
-    } else if (toX == Command::DECK_CARD2_POS) {
-        CardSprite* sprite = restoredCard(command.getToCard());
-        deck->undo(moveSpeed, sprite, false);
-        restored.push_back(sprite);
-    } else if (toX != Command::NO_CARD_POS) {
-        CardSprite* sprite = restoredCard(command.getToCard());
-        pyramid->undo(sprite, toX, toY);
-        restored.push_back(sprite);
-    }
-
-    // Only cards that are back on the table fade in: an action on a card left off it would wait for ever.
-    for (CardSprite* sprite : restored)
-        if (sprite && sprite->getParent()) fadeIn(sprite, kFade);
+    UndoReplay(*pyramid, *deck, moveAnimating).replay(command, moveSpeed);
     dispStack();
 }
 
 void MainScene::undoDeck(const Command& command) {
-    // Only a draw taken back while a waste card is shown animates and calls back; a record that the
-    // stock cannot take back (from a damaged saved game) changes at most the cursor, and nothing may
-    // wait for it then.
-    const int remain = deck->getRemain();
-    const bool shown = deck->getCard1() || deck->getCard2();
-    moveAnimating = true;
-    deck->undoDrawCard(moveSpeed, command.getFromCard());
-    if (deck->getRemain() == remain || !shown) moveAnimating = false;
-    CardSprite::playSE();
+    UndoReplay(*pyramid, *deck, moveAnimating).undoDraw(command, moveSpeed);
     dispStack();
 }
 
 void MainScene::undoRemovedDeckCards(const Command& command, const float& fade) {
-    const bool fromIsTop = command.getFromX() == Command::DECK_CARD_POS;
-    CardSprite* top = restoredCard(fromIsTop ? command.getFromCard() : command.getToCard());
-    CardSprite* second = restoredCard(fromIsTop ? command.getToCard() : command.getFromCard());
-    moveAnimating = true;
-    deck->undo(moveSpeed, top, second);
-    if (deck->getCard1() != top) moveAnimating = false;  // not placed: no callback will come
-    for (CardSprite* sprite : {top, second})
-        if (sprite && sprite->getParent()) fadeIn(sprite, fade);
+    UndoReplay(*pyramid, *deck, moveAnimating).undoWastePair(command, moveSpeed, fade);
     dispStack();
 }
 
@@ -967,57 +850,9 @@ void MainScene::dispCleared(bool restored) {
     // A restore removed the scene's listeners; the back key must still work here.
     if (restored) setKeyEvent();
 
-    const Size win = Director::getInstance()->getWinSize();
-    auto* overlay = VeilLayer::create(Color4B(0, 0, 0, 70), Director::getInstance()->getWinSize());
-    addChild(overlay);
-    dispClearCardAnimation(overlay);
-
-    auto dropIn = [&win](felt::Node* node) {
-        node->setPosition(win.width / 2, win.height + node->getContentSize().height / 2);
-        node->runAction(
-            felt::EaseBounceOut::create(felt::MoveTo::create(1.2f, Vec2(win.width / 2, win.height / 2))));
-    };
-
-    if (dispTime) {
-        felt::Sprite* panel = felt::Sprite::create("ui/dlg.png");
-        if (!panel) panel = felt::Sprite::create();
-        addChild(panel);
-        dropIn(panel);
-        const Size p = panel->getContentSize();
-
-        if (auto* logo = felt::Sprite::create("ui/clear_logo.png")) {
-            logo->setPosition(p.width / 2, p.height - logo->getContentSize().height / 2 - 40);
-            panel->addChild(logo);
-        }
-        auto* timeLine = felt::Label::createWithTTF(
-            std::string(::caption(Caption::CLEAR_TIME_LABEL, japanese())) + RankingUtil::getTimeStr(time),
-            kMonoFont, 36);
-        timeLine->setTextColor(Color4B(0, 0, 0, 255));
-        timeLine->setHorizontalAlignment(felt::TextHAlignment::RIGHT);
-        timeLine->setPosition(p.width / 2, p.height / 2 + 100);
-        panel->addChild(timeLine);
-        const Size lineSize = timeLine->getContentSize();
-
-        if (auto* crown = felt::Sprite::create("ui/crown.png")) {
-            crown->setPosition(p.width / 2, p.height / 2 - 5);
-            panel->addChild(crown);
-        }
-        if (!restored) rankIndex = RankingUtil::getInstance()->setTime(time);
-        for (int i = 0; i < 5; ++i) {
-            auto* line = felt::Label::createWithTTF(RankingUtil::getInstance()->getDataStr(language, i, true),
-                                                    kMonoFont, 36);
-            line->setTextColor(i == rankIndex ? Color4B(255, 0, 0, 255) : Color4B(0, 0, 0, 255));
-            line->setDimensions(lineSize.width, lineSize.height);
-            line->setHorizontalAlignment(felt::TextHAlignment::RIGHT);
-            line->setPosition(p.width / 2, p.height / 2 - 40 * i - 50);
-            panel->addChild(line);
-        }
-    } else {
-        felt::Sprite* picture = felt::Sprite::create("ui/clear_no_time.png");
-        if (!picture) picture = felt::Sprite::create();
-        overlay->addChild(picture);
-        dropIn(picture);
-    }
+    if (dispTime && !restored) rankIndex = RankingUtil::getInstance()->setTime(time);
+    if (ClearDisplay* display = ClearDisplay::create(dealOrder, dispTime, time, rankIndex, language))
+        addChild(display);
     if (CardSprite::sbPlaySE && !restored) {
         runAction(felt::Sequence::create(felt::DelayTime::create(0.2f),
                                          felt::CallFunc::create([] { playEffect("se/clear.ogg"); })));
@@ -1025,60 +860,11 @@ void MainScene::dispCleared(bool restored) {
 }
 
 void MainScene::dispClearCardAnimation(felt::Node* layer) {
-    layer->runAction(felt::Sequence::create(
-        felt::DelayTime::create(0.4f),
-        felt::CallFunc::create([this, layer] { dispClearCardAnimationDelay(layer); })));
+    ClearDisplay::dropCardsAfter(layer, dealOrder, 0.4f);
 }
 
 void MainScene::dispClearCardAnimationDelay(felt::Node* layer) {
-    const float width = Director::getInstance()->getWinSize().width;
-
-    felt::Node* floor = felt::Node::create();
-    floor->setContentSize(Size(width, 86));
-    floor->setPosition(0, 0);
-    auto* floorBody = felt::PhysicsBody::createBox(Size(width, 86), felt::PhysicsMaterial{10, 0.4f, 0.5f});
-    floorBody->setDynamic(false);
-    floorBody->setRotationEnable(false);
-    floor->setPhysicsBody(floorBody);
-    layer->addChild(floor);
-    // Walls just outside the left and right edges, as bouncy as the floor: a floor alone lets
-    // tumbling cards slide off its ends and fall for ever, out of sight and never at rest.
-    const float wallHeight = 4000;  // from the floor to far above the highest starting card (2040)
-    for (const float x : {-kWallThickness / 2, width + kWallThickness / 2}) {
-        felt::Node* wall = felt::Node::create();
-        wall->setContentSize(Size(kWallThickness, wallHeight));
-        wall->setAnchorPoint(Vec2(0.5f, 0));
-        wall->setPosition(x, 0);
-        auto* wallBody = felt::PhysicsBody::createBox(Size(kWallThickness, wallHeight),
-                                                      felt::PhysicsMaterial{10, 0.4f, 0.5f});
-        wallBody->setDynamic(false);
-        wallBody->setRotationEnable(false);
-        wall->setPhysicsBody(wallBody);
-        layer->addChild(wall);
-    }
-
-    auto addFallingCard = [&](Card card, Vec2 position) -> CardSprite* {
-        card.status = Card::OPENED;  // the won pyramid falls face up, whatever the kept deal says
-        CardSprite* sprite = CardSprite::create(card);
-        if (!sprite) return nullptr;
-        sprite->setPosition(position);
-        layer->addChild(sprite);
-        auto* body =
-            felt::PhysicsBody::createBox(sprite->getContentSize(), felt::PhysicsMaterial{10, 1.0f, 0.5f});
-        body->setVelocity(Vec2(static_cast<float>(felt::random::uniformInt(-10, 10)), 0));
-        sprite->setPhysicsBody(body);
-        return sprite;
-    };
-
-    if (dealOrder.size() < 28) return;
-    CardSprite* apex = addFallingCard(dealOrder[0], Vec2(width / 2, 2040));
-    if (!apex) return;
-    const Size size = apex->getContentSize();
-    std::size_t next = 1;
-    for (int row = 1; row <= 6; ++row)
-        for (int place = 0; place <= row; ++place)
-            addFallingCard(dealOrder[next++], Vec2(width / 2 - size.width * row / 2 + size.width * place,
-                                                   2040 - size.height * row));
+    ClearDisplay::dropCards(layer, dealOrder);
 }
 
 // ----------------------------------------------------------------------------------------------

@@ -49,9 +49,11 @@ protected:
                 if (auto* card = dynamic_cast<CardSprite*>(child)) cards.push_back(card);
         return cards;
     }
-    // The panel of the clock variant: the sprite on the table layer holding the time lines.
+    // The panel of the clock variant: the sprite on the overlay holding the time lines.
     felt::Sprite* panel() const {
-        for (felt::Node* child : game->getChildren())
+        felt::ColorLayer* layer = overlay();
+        if (!layer) return nullptr;
+        for (felt::Node* child : layer->getChildren())
             if (auto* sprite = dynamic_cast<felt::Sprite*>(child);
                 sprite && !dynamic_cast<CardSprite*>(child) && textsOf(sprite).size() == 6)
                 return sprite;
