@@ -28,6 +28,7 @@
 #include "scene/ClearDisplay.h"
 #include "scene/KeyboardPlay.h"
 #include "scene/SavedGame.h"
+#include "scene/TableBuilder.h"
 #include "scene/UndoReplay.h"
 #include "scene/VeilLayer.h"
 #include "solver/DealFinder.h"
@@ -259,49 +260,11 @@ void MainScene::setTapEvents() {
 }
 
 void MainScene::setBackground() {
-    Director* director = Director::getInstance();
-    const Size visible = director->getVisibleSize();
-    const Vec2 origin = director->getVisibleOrigin();
-    const Size win = director->getWinSize();
-
-    felt::Sprite* background = nullptr;
-    if (bgType == Settings::COLOR) {
-        background = felt::Sprite::create();
-        background->setTextureRect(felt::Rect(0, 0, win.width, win.height));
-        background->setColor(Settings::getBgColor(false, store()));
-    } else if (bgType == Settings::PHOTO) {
-        background = felt::Sprite::create(Settings::getPhotoBgFilePath(store(), false, false));
-        // A photo that cannot be read leaves a sprite without a picture.
-        if (!background) background = felt::Sprite::create();
-    } else {
-        background = felt::Sprite::create(Settings::getBgPresetFilePath(false, bgType, false));
-        if (!background) background = felt::Sprite::create();
-    }
-    background->setPosition(origin + Vec2(visible.width / 2, visible.height / 2));
-    addChild(background, BACKGROUND_Z, BACKGROUND_TAG);
-
-    auto* bar = VeilLayer::create(Color4B(0, 0, 0, 120), Size(visible.width, 70));
-    bar->setPosition(0, visible.height - 70);
-    addChild(bar, TOP_BAR_Z, TOP_BAR_TAG);
-
-    auto* caption = felt::Label::createWithTTF(::caption(Caption::TIME_LABEL, japanese()), kFont, 24);
-    caption->setTextColor(Color4B(255, 255, 255, 255));
-    caption->setPosition(caption->getContentSize().width / 2 + 20, 35);
-    bar->addChild(caption);
-
-    auto* clock = felt::Label::createWithTTF(RankingUtil::getTimeStr(time), kFont, 24);
-    clock->setTextColor(Color4B(255, 255, 255, 255));
-    clock->setPosition(clock->getContentSize().width / 2 + 100, 35);
-    bar->addChild(clock);
-    setTimeLabel(clock);
-
-    auto* pause = felt::ui::Button::create("ic_pause_white_24dp.png", "", "ic_pause_white_disable_24dp.png");
-    pause->setEnabled(false);
-    pause->setZoomScale(0.4f);
-    pause->addClickListener([this](felt::Ref*) { onPauseCommand(); });
-    pause->setPosition(visible.width - pause->getContentSize().width - 30, 35);
-    bar->addChild(pause);
-    setPauseBtn(pause);
+    addChild(TableBuilder::background(bgType, *store()), BACKGROUND_Z, BACKGROUND_TAG);
+    const TableBuilder::TopBar top = TableBuilder::topBar(japanese(), time, [this] { onPauseCommand(); });
+    addChild(top.bar, TOP_BAR_Z, TOP_BAR_TAG);
+    setTimeLabel(top.clock);
+    setPauseBtn(top.pause);
 }
 
 void MainScene::setItemsPos() {
@@ -363,95 +326,34 @@ std::function<void(const bool&, const bool&)> MainScene::moveCallback() {
 // ----------------------------------------------------------------------------------------------
 
 void MainScene::setCardBack(KeyValueStore* kv) {
-    CardSprite::sScaleX = scaleX;
-    CardSprite::sScaleY = scaleY;
-    if (cardBgType == Settings::COLOR || cardBgType == Settings::PHOTO) {
-        const std::string path = cardBgType == Settings::COLOR
-                                     ? Settings::getCardBgFilePath(kv)
-                                     : Settings::getPhotoBgFilePath(kv, true, false);
-        if (!path.empty() && felt::TextureCache::shared().addImage(path)) {
-            CardSprite::sbHasBgRect = true;
-            CardSprite::sBgRect = felt::Rect(55, 0, 90, 128);
-            CardSprite::sBgPath = path;
-            return;
-        }
-        // The made card back is gone: the preset card back from now on.
-        kv->setInt("cardBgTypeKey", 0);
-    }
-    CardSprite::sbHasBgRect = false;
-    CardSprite::sBgPath = Settings::getBgPresetFilePath(true, cardBgType, false);
+    TableBuilder::applyCardBack(cardBgType, scaleX, scaleY, *kv);
 }
 
 void MainScene::setMenu() {
-    const float width = Director::getInstance()->getWinSize().width;
-    auto* bar = VeilLayer::create(Color4B(0, 0, 0, 120), Size(width, 86));
-    bar->setPosition(0, 0);
-    addChild(bar, MENU_BAR_Z);
-
-    struct Item {
-        int k;
-        const char* icon;
-        Caption caption;
-        std::function<void()> click;
-    };
-    const Item items[] = {
-        {5, "menu/ic_undo_white_24dp.png", Caption::MENU_UNDO, [this] { onUndoCommand(); }},
-        {7, "menu/round_wb_incandescent_white_24dp.png", Caption::MENU_HINT, [this] { onHintCommand(); }},
-        {9, "menu/ic_content_copy_white_24dp.png", Caption::MENU_NEW, [this] { onNewGameCommand(); }},
-        {1, "menu/ic_settings_white_24dp.png", Caption::SETTINGS, [this] { onSettingsCommand(); }},
-        {3, "menu/themes.png", Caption::MENU_THEMES, [this] { onThemesCommand(); }},
-    };
-    for (const Item& item : items) {
-        MenuIconText* button = MenuIconText::create(item.icon, ::caption(item.caption, japanese()));
-        if (!button) continue;
-        button->setPosition(width * 0.1f * item.k - button->getContentSize().width / 2, 0);
-        auto click = item.click;
-        button->addClickListener([click](felt::Ref*) { click(); });
-        bar->addChild(button);
-        if (item.k == 5) {
-            button->setEnabled(false);
-            setUndoMenu(button);
-        } else if (item.k == 7) {
-            setHintMenu(button);
-        }
-    }
+    TableBuilder::MenuCommands commands;
+    commands.undo = [this] { onUndoCommand(); };
+    commands.hint = [this] { onHintCommand(); };
+    commands.newGame = [this] { onNewGameCommand(); };
+    commands.settings = [this] { onSettingsCommand(); };
+    commands.themes = [this] { onThemesCommand(); };
+    const TableBuilder::MenuBar menu = TableBuilder::menuBar(japanese(), std::move(commands));
+    addChild(menu.bar, MENU_BAR_Z);
+    setUndoMenu(menu.undo);
+    setHintMenu(menu.hint);
 }
 
 void MainScene::createStackCardItem() {
-    auto* slotRight = felt::Sprite::create("card_base.png");
-    if (!slotRight) slotRight = felt::Sprite::create();
-    CardSprite::setScale(slotRight);
-    addChild(slotRight);
-    setStackCardBack1(slotRight);
-
-    auto* badge = felt::Sprite::create("stack_num_bg.png");
-    if (!badge) badge = felt::Sprite::create();
-    badge->setTag(STACK_NUM_TAG);
-    auto* count = felt::Label::createWithTTF("", kFont, 38);
-    count->setTextColor(Color4B(255, 255, 255, 255));
-    count->setPosition(badge->getContentSize().width / 2, badge->getContentSize().height / 2);
-    badge->addChild(count);
-    setStackNumLabel(count);
-    addChild(badge);
-
-    auto* slotLeft = felt::Sprite::create("card_base.png");
-    if (!slotLeft) slotLeft = felt::Sprite::create();
-    CardSprite::setScale(slotLeft);
-    addChild(slotLeft);
-    setStackCardBack2(slotLeft);
-
-    auto* draw = felt::ui::Button::create("draw.png", "", "draw_disable.png");
-    draw->addClickListener([this](felt::Ref*) { onDrawCommand(); });
-    addChild(draw);
-    setDrawMenuItem(draw);
-
-    auto* pile = felt::Sprite::create();
-    pile->setTexture(CardSprite::sBgPath);
-    if (CardSprite::sbHasBgRect) pile->setTextureRect(CardSprite::sBgRect);
-    CardSprite::setScale(pile);
-    addChild(pile);
-    setStackCards(pile);
-
+    const TableBuilder::StockArea area = TableBuilder::stockArea([this] { onDrawCommand(); });
+    addChild(area.slotRight);
+    setStackCardBack1(area.slotRight);
+    addChild(area.badge, 0, STACK_NUM_TAG);
+    setStackNumLabel(area.count);
+    addChild(area.slotLeft);
+    setStackCardBack2(area.slotLeft);
+    addChild(area.draw);
+    setDrawMenuItem(area.draw);
+    addChild(area.pile);
+    setStackCards(area.pile);
     setItemsPos();
 }
 
@@ -940,27 +842,8 @@ void MainScene::onSelectedThemes() {
 }
 
 void MainScene::changeBackground(KeyValueStore* kv, const bool& reload) {
-    auto* background = dynamic_cast<felt::Sprite*>(getChildByTag(BACKGROUND_TAG));
-    if (!background) return;
-    const Size win = Director::getInstance()->getWinSize();
-    if (bgType == Settings::COLOR) {
-        background->setTexture(static_cast<felt::Texture*>(nullptr));
-        background->setTextureRect(felt::Rect(0, 0, win.width, win.height));
-        background->setColor(Settings::getBgColor(false, kv));
-        return;
-    }
-    background->setColor(Color3B::white());
-    if (bgType == Settings::PHOTO) {
-        const std::string path = Settings::getPhotoBgFilePath(kv, false, false);
-        if (reload && !path.empty()) felt::TextureCache::shared().reloadTexture(path);
-        if (path.empty() || !background->setTexture(path)) {
-            // No readable photo: the sprite keeps no picture.
-            background->setTexture(static_cast<felt::Texture*>(nullptr));
-            background->setTextureRect(felt::Rect());
-        }
-        return;
-    }
-    background->setTexture(Settings::getBgPresetFilePath(false, bgType, false));
+    if (auto* background = dynamic_cast<felt::Sprite*>(getChildByTag(BACKGROUND_TAG)))
+        TableBuilder::showBackground(*background, bgType, *kv, reload);
 }
 
 void MainScene::selectedColor(const bool& isCard, const Color3B& colour) {
