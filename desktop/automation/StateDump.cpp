@@ -351,33 +351,33 @@ json StateDump::ofGame(MainScene* game, const Context& context) {
     out["counters"] = countersOf(store);
     out["savedGame"] = felt::FileService::shared().isFileExist(MainScene::savedGamePath());
     out["host-log"] = hostLog();
-    out["bestTimes"] = bestTimes(game ? game->language : felt::Application::getCurrentLanguage());
+    out["bestTimes"] = bestTimes(game ? game->getLanguage() : felt::Application::getCurrentLanguage());
     if (!game) {
         out["game"] = nullptr;
         return out;
     }
 
     json& g = out["game"];
-    g["moveStatus"] = moveStatusName(game->moveStatus);
-    g["time"] = number(game->time);
-    g["isRetry"] = game->isRetry;
-    g["timerRunning"] = game->timerRunning;
-    g["moveAnimating"] = game->moveAnimating;
-    g["tapCandidate"] = game->tapCandidate;
-    g["touchedCard"] = cardOrNull(game->touchedCard);
-    g["touchedFromDeck"] = game->touchedFromDeck;
-    g["animationCard"] = cardOrNull(game->animationCard);
-    g["stockShown"] = game->stockShown;
-    g["rankIndex"] = game->rankIndex;
-    g["language"] = game->language == felt::Language::JAPANESE ? "ja" : "en";
-    g["table"] = {{"dispTime", game->dispTime},
-                  {"cardFlip", game->cardFlip},
-                  {"moveSpeed", number(game->moveSpeed)},
-                  {"faceType", static_cast<int>(game->faceType)},
-                  {"cardBgType", static_cast<int>(game->cardBgType)},
-                  {"bgType", static_cast<int>(game->bgType)},
-                  {"scaleX", number(game->scaleX)},
-                  {"scaleY", number(game->scaleY)},
+    g["moveStatus"] = moveStatusName(game->getMoveStatus());
+    g["time"] = number(game->getTime());
+    g["isRetry"] = game->isRetryGame();
+    g["timerRunning"] = game->isTimerRunning();
+    g["moveAnimating"] = game->isMoveAnimating();
+    g["tapCandidate"] = game->isTapCandidate();
+    g["touchedCard"] = cardOrNull(game->getTouchedCard());
+    g["touchedFromDeck"] = game->isTouchedFromDeck();
+    g["animationCard"] = cardOrNull(game->getAnimationCard());
+    g["stockShown"] = game->isStockShown();
+    g["rankIndex"] = game->getRankIndex();
+    g["language"] = game->getLanguage() == felt::Language::JAPANESE ? "ja" : "en";
+    g["table"] = {{"dispTime", game->isDispTime()},
+                  {"cardFlip", game->isCardFlip()},
+                  {"moveSpeed", number(game->getMoveSpeed())},
+                  {"faceType", static_cast<int>(game->getFaceType())},
+                  {"cardBgType", static_cast<int>(game->getCardBgType())},
+                  {"bgType", static_cast<int>(game->getBgType())},
+                  {"scaleX", number(game->getCardScaleX())},
+                  {"scaleY", number(game->getCardScaleY())},
                   {"cardBack", CardSprite::sBgPath},
                   {"background", [&]() -> json {
                        auto* background =
@@ -387,11 +387,11 @@ json StateDump::ofGame(MainScene* game, const Context& context) {
                    }()}};
 
     std::map<const CardSprite*, Place> places;
-    g["pyramid"] = pyramidOf(game->pyramid, places);
-    g["stock"] = stockOf(game->deck, places);
-    g["history"] = historyOf(game->history);
+    g["pyramid"] = pyramidOf(game->getPyramid(), places);
+    g["stock"] = stockOf(game->getDeck(), places);
+    g["history"] = historyOf(game->historyRef());
     json deal = json::array();
-    for (const Card& card : game->dealOrder) deal.push_back(DealFile::cardName(card));
+    for (const Card& card : game->getDealOrder()) deal.push_back(DealFile::cardName(card));
     g["dealOrder"] = std::move(deal);
 
     json buttons;
@@ -400,23 +400,23 @@ json StateDump::ofGame(MainScene* game, const Context& context) {
     g["buttons"] = std::move(buttons);
 
     const felt::Node* topBar = game->getChildByTag(MainScene::TOP_BAR_TAG);
-    g["clock"] = {{"text", game->timeLabel ? json(game->timeLabel->getString()) : json(nullptr)},
-                  {"running", game->timerRunning},
+    g["clock"] = {{"text", game->getTimeLabel() ? json(game->getTimeLabel()->getString()) : json(nullptr)},
+                  {"running", game->isTimerRunning()},
                   {"shown", topBar != nullptr && TableTargets::isShown(topBar)}};
     const felt::Node* badge = game->getChildByTag(MainScene::STACK_NUM_TAG);
     g["stockCounter"] = {
-        {"text", game->stackNumLabel ? json(game->stackNumLabel->getString()) : json(nullptr)},
+        {"text", game->getStackNumLabel() ? json(game->getStackNumLabel()->getString()) : json(nullptr)},
         {"shown", badge != nullptr && TableTargets::isShown(badge)}};
-    g["stockPile"] = game->stackCards ? json{{"opacity", game->stackCards->getOpacity()}} : json(nullptr);
+    g["stockPile"] = game->getStackCards() ? json{{"opacity", game->getStackCards()->getOpacity()}} : json(nullptr);
 
     g["dialogs"] = dialogsOf(game);
-    g["dealCode"] = DealCode::encode(game->dealOrder);
+    g["dealCode"] = DealCode::encode(game->getDealOrder());
     g["keyboard"] = keyboardOf(game);
 
     json lines = json::array();
-    if (game->moveStatus == MOVE_STATUS::CLEAR) collectClearLines(game, lines);
-    g["clear"] = {{"shown", game->moveStatus == MOVE_STATUS::CLEAR},
-                  {"rankIndex", game->rankIndex},
+    if (game->getMoveStatus() == MOVE_STATUS::CLEAR) collectClearLines(game, lines);
+    g["clear"] = {{"shown", game->getMoveStatus() == MOVE_STATUS::CLEAR},
+                  {"rankIndex", game->getRankIndex()},
                   {"lines", std::move(lines)}};
 
     json cards = json::array();

@@ -37,6 +37,7 @@
 #include "store/DealCode.h"
 #include "store/ExtraSettings.h"
 #include "store/RankingUtil.h"
+#include "store/SavedGameFile.h"
 #include "store/WinStatistics.h"
 #include "tableau/Pyramid.h"
 #include "ui/Captions.h"
@@ -58,8 +59,6 @@ using felt::Vec2;
 namespace {
 
 const char* const kFont = "fonts/NotoSansCJKjp-Medium.otf";
-const char* const kSavedGameFile = "cards";
-const char* const kDamagedSavedGameSuffix = ".damaged";  // a saved game that could not be resumed
 const char* const kAutosaveKey = "autosave";
 
 KeyValueStore* store() {
@@ -134,59 +133,19 @@ MainScene::MainScene(const std::vector<Card>& deal) : MainScene() {
     cards = dealOrder;
 }
 
-MainScene::~MainScene() {
-    watcher.reset();
-    setDrawMenuItem(nullptr);
-    setStackCards(nullptr);
-    setStackCardBack1(nullptr);
-    setStackCardBack2(nullptr);
-    setUndoMenu(nullptr);
-    setHintMenu(nullptr);
-    setAnimationCard(nullptr);
-    setTouchedCard(nullptr);
-    setTimeLabel(nullptr);
-    setPauseBtn(nullptr);
-    setStackNumLabel(nullptr);
-    delete pyramid;
-    delete deck;
-    cards.clear();
-    dealOrder.clear();
-    history.clear();
-}
+MainScene::~MainScene() = default;
 
-void MainScene::setDrawMenuItem(felt::ui::Button* value) {
-    felt::assignRetained(drawMenuItem, value);
-}
-void MainScene::setStackCards(felt::Sprite* value) {
-    felt::assignRetained(stackCards, value);
-}
-void MainScene::setStackCardBack1(felt::Sprite* value) {
-    felt::assignRetained(stackCardBack1, value);
-}
-void MainScene::setStackCardBack2(felt::Sprite* value) {
-    felt::assignRetained(stackCardBack2, value);
-}
-void MainScene::setUndoMenu(MenuIconText* value) {
-    felt::assignRetained(undoMenu, value);
-}
-void MainScene::setHintMenu(MenuIconText* value) {
-    felt::assignRetained(hintMenu, value);
-}
-void MainScene::setAnimationCard(CardSprite* value) {
-    felt::assignRetained(animationCard, value);
-}
-void MainScene::setTouchedCard(CardSprite* value) {
-    felt::assignRetained(touchedCard, value);
-}
-void MainScene::setTimeLabel(felt::Label* value) {
-    felt::assignRetained(timeLabel, value);
-}
-void MainScene::setPauseBtn(felt::ui::Button* value) {
-    felt::assignRetained(pauseBtn, value);
-}
-void MainScene::setStackNumLabel(felt::Label* value) {
-    felt::assignRetained(stackNumLabel, value);
-}
+void MainScene::setDrawMenuItem(felt::ui::Button* value) { drawMenuItem = value; }
+void MainScene::setStackCards(felt::Sprite* value) { stackCards = value; }
+void MainScene::setStackCardBack1(felt::Sprite* value) { stackCardBack1 = value; }
+void MainScene::setStackCardBack2(felt::Sprite* value) { stackCardBack2 = value; }
+void MainScene::setUndoMenu(MenuIconText* value) { undoMenu = value; }
+void MainScene::setHintMenu(MenuIconText* value) { hintMenu = value; }
+void MainScene::setAnimationCard(CardSprite* value) { animationCard = value; }
+void MainScene::setTouchedCard(CardSprite* value) { touchedCard = value; }
+void MainScene::setTimeLabel(felt::Label* value) { timeLabel = value; }
+void MainScene::setPauseBtn(felt::ui::Button* value) { pauseBtn = value; }
+void MainScene::setStackNumLabel(felt::Label* value) { stackNumLabel = value; }
 
 bool MainScene::init() {
     if (!Layer::init()) return false;
@@ -214,8 +173,8 @@ bool MainScene::init() {
     if (KeyboardPlay* keyboard = KeyboardPlay::create(this))
         addChild(keyboard, KeyboardPlay::Z_ORDER, KeyboardPlay::TAG);
 
-    pyramid = new Pyramid(this);
-    deck = new Deck(this, stackCardBack2->getPosition(), stackCardBack1->getPosition());
+    pyramid = std::make_unique<Pyramid>(this);
+    deck = std::make_unique<Deck>(this, stackCardBack2->getPosition(), stackCardBack1->getPosition());
     deck->setCardFlip(cardFlip);
     deck->setCallback([this] { deckAnimeEnd(); });
 
@@ -441,14 +400,13 @@ void MainScene::countPlay() {
 }
 
 void MainScene::removeSavedGame() {
-    auto& files = felt::FileService::shared();
-    if (files.isFileExist(savedGamePath())) files.removeFile(savedGamePath());
+    SavedGameFile::remove();
     unsavedChange = false;
     unschedule(kAutosaveKey);
 }
 
 std::string MainScene::savedGamePath() {
-    return felt::FileService::shared().getWritablePath() + kSavedGameFile;
+    return SavedGameFile::path();
 }
 
 void MainScene::retryGame() {
@@ -541,7 +499,7 @@ bool MainScene::onTouchBegan(felt::Touch* touch, felt::Event*) {
         // This touch chooses among the highlighted partners and is not claimed itself.
         moveStatus = MOVE_STATUS::MOVE;
         setAnimationCardSprite(touchedCard);
-        const int result = pyramid->tint(history, deck, touchedCard, moveSpeed, !touchedFromDeck,
+        const int result = pyramid->tint(history, deck.get(), touchedCard, moveSpeed, !touchedFromDeck,
                                          touch->getLocation(), moveCallback());
         toDoMoveStatus(static_cast<MOVE_STATUS>(result), false, Card());
         setTouchedCard(nullptr);
@@ -576,11 +534,11 @@ void MainScene::onTouchEnded(felt::Touch*, felt::Event*) {
     touchedCard->runAction(felt::TintTo::create(0, 255, 255, 255));
     setAnimationCardSprite(touchedCard);
     if (tapCandidate) {
-        const int result = pyramid->autoMove(history, deck, touchedCard, moveSpeed, !touchedFromDeck,
+        const int result = pyramid->autoMove(history, deck.get(), touchedCard, moveSpeed, !touchedFromDeck,
                                              touchedCardPos, moveCallback());
         if (toDoMoveStatus(static_cast<MOVE_STATUS>(result), false, Card())) return;
     }
-    const int result = pyramid->drag(history, deck, touchedCard, moveSpeed, !touchedFromDeck, moveCallback());
+    const int result = pyramid->drag(history, deck.get(), touchedCard, moveSpeed, !touchedFromDeck, moveCallback());
     if (toDoMoveStatus(static_cast<MOVE_STATUS>(result), false, Card())) return;
     // No pair: the card glides back to where it lay.
     touchedCard->moveTo(touchedCardPos, moveSpeed);
@@ -707,7 +665,7 @@ void MainScene::undoRemovedDeckCards(const Command& command, const float& fade) 
 
 void MainScene::onHintCommand() {
     if (!isPlaying(moveStatus)) return;
-    if (pyramid->hint(deck)) {
+    if (pyramid->hint(deck.get())) {
         moveStatus = MOVE_STATUS::HINT;
         return;
     }
@@ -988,7 +946,7 @@ void MainScene::saveCardsInfo() {
     bool saved;
     {
         const History::Lent moves(history, map, "h");  // written in place: no copy of 5,000 maps
-        saved = felt::FileService::shared().writeVariantMap(map, savedGamePath());
+        saved = SavedGameFile::write(map);
     }
     // A failed write leaves the file before it whole; the next rest or leave tries again.
     if (saved) {
@@ -1017,13 +975,11 @@ void MainScene::saveWhenAtRest() {
 }
 
 bool MainScene::resumeSavedGame() {
-    auto& files = felt::FileService::shared();
-    const std::string path = savedGamePath();
-    if (!files.isFileExist(path)) return false;
+    if (!SavedGameFile::exists()) return false;
     // A restore that fails must leave this scene as it was built.
     const bool retryScene = isRetry;
     const std::vector<Card> keptDeal = dealOrder;
-    if (restoreGame(files.readVariantMap(path))) {
+    if (restoreGame(SavedGameFile::read())) {
         // Counted when it was first played; a game saved before its first action is not yet.
         playCounted = time > 0 || history.canUndo();
         // A won game is shown once more and is over.
@@ -1035,12 +991,9 @@ bool MainScene::resumeSavedGame() {
     dealOrder = keptDeal;
     cards = keptDeal;
     // Kept for a look, out of the way of the next save.
-    const std::string aside = path + kDamagedSavedGameSuffix;
-    if (files.isFileExist(aside)) files.removeFile(aside);
-    const bool kept = files.renameFile(path, aside);
-    if (!kept) files.removeFile(path);
+    const std::string aside = SavedGameFile::setAside();
     std::string message = "tavolin8: the saved game cannot be resumed (" + restoreRefusal + "); a new game is dealt";
-    if (kept) message += " (the file is kept as " + aside + ")";
+    if (!aside.empty()) message += " (the file is kept as " + aside + ")";
     std::fprintf(stderr, "%s\n", message.c_str());
     return false;
 }

@@ -4,7 +4,7 @@
 //
 // Ownership: the scene owns `pyramid`, `deck`, `history` and `checkInfo`. Widgets and sprites are
 // children of the layer (or of its bars); the object properties additionally hold a reference each
-// (setters retain the new object and release the old one). Dialogs are children of the layer.
+// (RefPtr: setters retain the new object and release the old one). Dialogs are children of the layer.
 #pragma once
 
 #include <functional>
@@ -37,7 +37,6 @@ class Deck;
 class MenuIconText;
 class Pyramid;
 class SettingLayer;
-class StateDump;
 namespace solver {
 class WinnabilityWatcher;
 }
@@ -216,17 +215,20 @@ public:
     bool isDispTime() const { return dispTime; }
     bool isCardFlip() const { return cardFlip; }
     float getMoveSpeed() const { return moveSpeed; }
+    Settings::CardFaceType getFaceType() const { return faceType; }
+    Settings::BgType getCardBgType() const { return cardBgType; }
+    Settings::BgType getBgType() const { return bgType; }
+    float getCardScaleX() const { return scaleX; }
+    float getCardScaleY() const { return scaleY; }
     felt::Language getLanguage() const { return language; }
-    Pyramid* getPyramid() const { return pyramid; }
-    Deck* getDeck() const { return deck; }
+    Pyramid* getPyramid() const { return pyramid.get(); }
+    Deck* getDeck() const { return deck.get(); }
     const History& historyRef() const { return history; }
     const std::vector<Card>& getDealOrder() const { return dealOrder; }
     // The background check behind "Warn when the game can no longer be won"; null while it is off.
     const solver::WinnabilityWatcher* getWinnabilityWatcher() const { return watcher.get(); }
 
 private:
-    friend class StateDump;
-
     bool japanese() const { return language == felt::Language::JAPANESE; }
     // The completion callback handed to every tableau move.
     std::function<void(const bool&, const bool&)> moveCallback();
@@ -258,12 +260,12 @@ private:
     bool stockShown = true;
     bool moveAnimating = false;
     bool tapCandidate = false;
-    felt::ui::Button* drawMenuItem = nullptr;
-    felt::Sprite* stackCards = nullptr;
-    felt::Sprite* stackCardBack1 = nullptr;
-    felt::Sprite* stackCardBack2 = nullptr;
-    Pyramid* pyramid = nullptr;
-    Deck* deck = nullptr;
+    felt::RefPtr<felt::ui::Button> drawMenuItem;
+    felt::RefPtr<felt::Sprite> stackCards;
+    felt::RefPtr<felt::Sprite> stackCardBack1;
+    felt::RefPtr<felt::Sprite> stackCardBack2;
+    std::unique_ptr<Pyramid> pyramid;
+    std::unique_ptr<Deck> deck;
     felt::Language language = felt::Language::ENGLISH;
     bool dispTime = true;
     bool cardFlip = true;
@@ -273,23 +275,23 @@ private:
     float moveSpeed = 0.07f;
     float scaleX = 0.97f;
     float scaleY = 0.97f;
-    MenuIconText* undoMenu = nullptr;
-    MenuIconText* hintMenu = nullptr;
-    CardSprite* animationCard = nullptr;
-    CardSprite* touchedCard = nullptr;
+    felt::RefPtr<MenuIconText> undoMenu;
+    felt::RefPtr<MenuIconText> hintMenu;
+    felt::RefPtr<CardSprite> animationCard;
+    felt::RefPtr<CardSprite> touchedCard;
     felt::Vec2 touchedCardPos;
     bool touchedFromDeck = false;
     MOVE_STATUS moveStatus = MOVE_STATUS::NONE;
-    felt::Label* timeLabel = nullptr;
+    felt::RefPtr<felt::Label> timeLabel;
     float time = 0;
-    felt::ui::Button* pauseBtn = nullptr;
+    felt::RefPtr<felt::ui::Button> pauseBtn;
     bool isRetry = false;
     bool resumes = true;         // a launch scene: resume the saved game when there is one
     bool unsavedChange = false;  // a change of the table waits for the rest to be saved
     bool playCounted = false;    // this game's first action has counted it as played
     std::string restoreRefusal;
     History history;
-    felt::Label* stackNumLabel = nullptr;
+    felt::RefPtr<felt::Label> stackNumLabel;
     CheckGameOverInfo checkInfo;
     std::unique_ptr<solver::WinnabilityWatcher> watcher;
 };
