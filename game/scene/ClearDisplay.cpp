@@ -20,10 +20,10 @@ using felt::Vec2;
 namespace {
 
 const char* const kMonoFont = "fonts/NotoSansMonoCJKjp-Regular.otf";
-constexpr float kDropDelay = 0.4f;     // seconds from the win to the first falling card
-constexpr float kWallThickness = 40;   // points; the side walls of the falling cards
-constexpr float kTopOfFall = 2040;     // points; where the apex starts its fall
-constexpr int kPanelZ = 1;             // the time panel lies above the falling cards
+constexpr float kDropDelay = 0.4f;    // seconds from the win to the first falling card
+constexpr float kWallThickness = 40;  // points; the side walls of the falling cards
+constexpr float kTopOfFall = 2040;    // points; where the apex starts its fall
+constexpr int kPanelZ = 1;            // the time panel lies above the falling cards
 
 }  // namespace
 
@@ -66,8 +66,8 @@ void ClearDisplay::addTimePanel(float time, int rankIndex, felt::Language langua
         panel->addChild(logo);
     }
     auto* timeLine = felt::Label::createWithTTF(
-        std::string(::caption(Caption::CLEAR_TIME_LABEL, japanese)) + RankingUtil::getTimeStr(time), kMonoFont,
-        36);
+        std::string(::caption(Caption::CLEAR_TIME_LABEL, japanese)) + RankingUtil::getTimeStr(time),
+        kMonoFont, 36);
     timeLine->setTextColor(Color4B(0, 0, 0, 255));
     timeLine->setHorizontalAlignment(felt::TextHAlignment::RIGHT);
     timeLine->setPosition(p.width / 2, p.height / 2 + 100);
@@ -79,8 +79,8 @@ void ClearDisplay::addTimePanel(float time, int rankIndex, felt::Language langua
         panel->addChild(crown);
     }
     for (int i = 0; i < 5; ++i) {
-        auto* line =
-            felt::Label::createWithTTF(RankingUtil::getInstance()->getDataStr(language, i, true), kMonoFont, 36);
+        auto* line = felt::Label::createWithTTF(RankingUtil::getInstance()->getDataStr(language, i, true),
+                                                kMonoFont, 36);
         line->setTextColor(i == rankIndex ? Color4B(255, 0, 0, 255) : Color4B(0, 0, 0, 255));
         line->setDimensions(lineSize.width, lineSize.height);
         line->setHorizontalAlignment(felt::TextHAlignment::RIGHT);
@@ -97,8 +97,8 @@ void ClearDisplay::dropIn(felt::Node* node) {
 }
 
 void ClearDisplay::dropCardsAfter(felt::Node* layer, const std::vector<Card>& deal, float delay) {
-    layer->runAction(felt::Sequence::create(felt::DelayTime::create(delay),
-                                            felt::CallFunc::create([layer, deal] { dropCards(layer, deal); })));
+    layer->runAction(felt::Sequence::create(
+        felt::DelayTime::create(delay), felt::CallFunc::create([layer, deal] { dropCards(layer, deal); })));
 }
 
 void ClearDisplay::dropCards(felt::Node* layer, const std::vector<Card>& deal) {

@@ -26,7 +26,8 @@ public:
     static void dropCards(felt::Node* layer, const std::vector<Card>& deal);
 
 private:
-    bool init(const std::vector<Card>& deal, bool showTime, float time, int rankIndex, felt::Language language);
+    bool init(const std::vector<Card>& deal, bool showTime, float time, int rankIndex,
+              felt::Language language);
     void addTimePanel(float time, int rankIndex, felt::Language language);
     // Moves `node` from above the window to its centre with a bounce.
     static void dropIn(felt::Node* node);

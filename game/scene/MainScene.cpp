@@ -1,3 +1,10 @@
+// The game scene: its creation and building, the per-frame update (clock, the end of the deal), the
+// touch state machine and the draw, the undo and hint commands, the clock's pause, the dead end and the
+// win. Sections: Creation; Building and maintenance; Menu bar and stock area; Touches and finished
+// moves; Undo and hint; Clock, clear and dead end. The scene's other jobs have files of their own:
+// MainSceneDealing.cpp (deals and new games), MainSceneLooks.cpp (dialogs' and host answers, the back
+// key), MainSceneSaving.cpp (the saved game and the winnability warning), and the parts it hands work
+// to: TableBuilder, UndoReplay, ClearDisplay, KeyboardPlay, SavedGameFile.
 #include "scene/MainScene.h"
 
 #include <cmath>
@@ -6,20 +13,15 @@
 #include <random>
 #include <string>
 
-#include "app/NativeController.h"
 #include "cards/CardSprite.h"
 #include "cards/ParticleUtil.h"
-#include "felt/action/ActionManager.h"
 #include "felt/action/Actions.h"
 #include "felt/audio/Audio.h"
 #include "felt/core/Director.h"
 #include "felt/event/EventDispatcher.h"
-#include "felt/event/EventListener.h"
 #include "felt/event/Touch.h"
-#include "felt/io/FileService.h"
 #include "felt/io/KeyValueStore.h"
 #include "felt/physics/PhysicsWorld.h"
-#include "felt/render/TextureCache.h"
 #include "felt/scene/Label.h"
 #include "felt/scene/Scene.h"
 #include "felt/scene/Sprite.h"
@@ -27,27 +29,18 @@
 #include "history/Command.h"
 #include "scene/ClearDisplay.h"
 #include "scene/KeyboardPlay.h"
-#include "scene/SavedGame.h"
 #include "scene/TableBuilder.h"
 #include "scene/UndoReplay.h"
-#include "scene/VeilLayer.h"
 #include "solver/DealFinder.h"
 #include "solver/WinnabilityWatcher.h"
 #include "stock/Deck.h"
-#include "store/DealCode.h"
 #include "store/ExtraSettings.h"
 #include "store/RankingUtil.h"
-#include "store/SavedGameFile.h"
 #include "store/WinStatistics.h"
 #include "tableau/Pyramid.h"
 #include "ui/Captions.h"
-#include "ui/CreatePhotoCard.h"
 #include "ui/MenuIconText.h"
 #include "ui/MsgDlg.h"
-#include "ui/NoWayBackNotice.h"
-#include "ui/SaveErrorPopup.h"
-#include "ui/SettingLayer.h"
-#include "ui/ThemeLayer.h"
 
 using felt::Color3B;
 using felt::Color4B;
@@ -59,7 +52,6 @@ using felt::Vec2;
 namespace {
 
 const char* const kFont = "fonts/NotoSansCJKjp-Medium.otf";
-const char* const kAutosaveKey = "autosave";
 
 KeyValueStore* store() {
     return &KeyValueStore::shared();
@@ -68,16 +60,6 @@ KeyValueStore* store() {
 void playEffect(const char* file) {
     felt::Audio::shared().play(file, false, CardSprite::sVolume);
 }
-
-bool isPlaying(MOVE_STATUS status) {
-    return status == MOVE_STATUS::MOVE || status == MOVE_STATUS::TINT || status == MOVE_STATUS::HINT;
-}
-
-// Leaving a game unwon once it counted as played ends the winning streak.
-void noteGameLeft(MOVE_STATUS status, bool played) {
-    if (status != MOVE_STATUS::CLEAR && played) WinStatistics::recordLoss();
-}
-
 
 }  // namespace
 
@@ -135,17 +117,39 @@ MainScene::MainScene(const std::vector<Card>& deal) : MainScene() {
 
 MainScene::~MainScene() = default;
 
-void MainScene::setDrawMenuItem(felt::ui::Button* value) { drawMenuItem = value; }
-void MainScene::setStackCards(felt::Sprite* value) { stackCards = value; }
-void MainScene::setStackCardBack1(felt::Sprite* value) { stackCardBack1 = value; }
-void MainScene::setStackCardBack2(felt::Sprite* value) { stackCardBack2 = value; }
-void MainScene::setUndoMenu(MenuIconText* value) { undoMenu = value; }
-void MainScene::setHintMenu(MenuIconText* value) { hintMenu = value; }
-void MainScene::setAnimationCard(CardSprite* value) { animationCard = value; }
-void MainScene::setTouchedCard(CardSprite* value) { touchedCard = value; }
-void MainScene::setTimeLabel(felt::Label* value) { timeLabel = value; }
-void MainScene::setPauseBtn(felt::ui::Button* value) { pauseBtn = value; }
-void MainScene::setStackNumLabel(felt::Label* value) { stackNumLabel = value; }
+void MainScene::setDrawMenuItem(felt::ui::Button* value) {
+    drawMenuItem = value;
+}
+void MainScene::setStackCards(felt::Sprite* value) {
+    stackCards = value;
+}
+void MainScene::setStackCardBack1(felt::Sprite* value) {
+    stackCardBack1 = value;
+}
+void MainScene::setStackCardBack2(felt::Sprite* value) {
+    stackCardBack2 = value;
+}
+void MainScene::setUndoMenu(MenuIconText* value) {
+    undoMenu = value;
+}
+void MainScene::setHintMenu(MenuIconText* value) {
+    hintMenu = value;
+}
+void MainScene::setAnimationCard(CardSprite* value) {
+    animationCard = value;
+}
+void MainScene::setTouchedCard(CardSprite* value) {
+    touchedCard = value;
+}
+void MainScene::setTimeLabel(felt::Label* value) {
+    timeLabel = value;
+}
+void MainScene::setPauseBtn(felt::ui::Button* value) {
+    pauseBtn = value;
+}
+void MainScene::setStackNumLabel(felt::Label* value) {
+    stackNumLabel = value;
+}
 
 bool MainScene::init() {
     if (!Layer::init()) return false;
@@ -328,138 +332,6 @@ void MainScene::dispStack() {
 }
 
 // ----------------------------------------------------------------------------------------------
-// Dealing and new games
-// ----------------------------------------------------------------------------------------------
-
-void MainScene::initCards() {
-    cards.clear();
-    dealOrder.clear();
-    for (int suit = Card::CLUBS; suit <= Card::SPADES; ++suit)
-        for (int number = 1; number <= 13; ++number)
-            cards.emplace_back(number, static_cast<Card::Type>(suit));
-}
-
-Card MainScene::getCard(bool toStock) {
-    Card card;
-    if (isRetry) {
-        if (cards.empty()) return card;
-        card = cards.front();
-        cards.erase(cards.begin());
-    } else {
-        if (cards.empty()) return card;
-        // A fresh device and generator for every card, seeded from one 32-bit value.
-        std::random_device device("/dev/urandom");
-        std::mt19937 generator(device());
-        std::uniform_int_distribution<int> pick(0, static_cast<int>(cards.size()) - 1);
-        const int index = pick(generator);
-        card = cards[index];
-        cards.erase(cards.begin() + index);
-    }
-    card.status = toStock ? Card::NOT_OPENED : Card::OPENED;
-    if (!isRetry) dealOrder.push_back(card);
-    return card;
-}
-
-void MainScene::showInitCards() {
-    time = 0;
-    moveStatus = MOVE_STATUS::NONE;
-    const float c = Director::getInstance()->getWinSize().width / 2;
-    const Vec2 start = stackCards ? stackCards->getPosition() : Vec2();
-
-    CardSprite* apex = CardSprite::create(getCard(false));
-    pyramid->initAdd(c, 0, apex, start);
-    const float w = apex->getContentSize().width;
-    for (int row = 1; row <= 6; ++row) {
-        for (int place = 0; place <= row; ++place) {
-            CardSprite* sprite = CardSprite::create(getCard(false));
-            pyramid->initAdd(c - w * row / 2 + w * place, row, sprite, start);
-            if (row == 6 && place == 6) setAnimationCardSprite(sprite);
-        }
-    }
-    pyramid->initEnd();
-
-    if (CardSprite::sbPlaySE) {
-        runAction(felt::Sequence::create(felt::DelayTime::create(0.1f),
-                                         felt::CallFunc::create([] { playEffect("se/card-shuffle2.ogg"); })));
-    }
-    const std::size_t stock = cards.size();
-    for (std::size_t i = 0; i < stock; ++i) deck->add(getCard(true));
-}
-
-void MainScene::setAnimationCardSprite(CardSprite* card) {
-    if (card) countPlay();
-    if (card && !timerRunning) scheduleUpdate();
-    setAnimationCard(card);
-}
-
-void MainScene::countPlay() {
-    // Any first action counts, a draw as well as a card: a game won must have been counted first.
-    if (playCounted || moveStatus != MOVE_STATUS::MOVE) return;
-    playCounted = true;
-    store()->setInt("playCntKey", store()->getInt("playCntKey", 0) + 1);
-}
-
-void MainScene::removeSavedGame() {
-    SavedGameFile::remove();
-    unsavedChange = false;
-    unschedule(kAutosaveKey);
-}
-
-std::string MainScene::savedGamePath() {
-    return SavedGameFile::path();
-}
-
-void MainScene::retryGame() {
-    if (dealOrder.size() != 52) {
-        startNewGame();
-        return;
-    }
-    noteGameLeft(moveStatus, playCounted);
-    removeSavedGame();
-    if (felt::Scene* scene = createRetryGame(dealOrder)) Director::getInstance()->runScene(scene);
-}
-
-void MainScene::playDeal(const std::vector<Card>& deal) {
-    if (deal.size() != 52) return;
-    noteGameLeft(moveStatus, playCounted);
-    removeSavedGame();
-    if (felt::Scene* scene = createRetryGame(deal)) Director::getInstance()->runScene(scene);
-}
-
-void MainScene::startNewGame() {
-    noteGameLeft(moveStatus, playCounted);
-    unscheduleUpdate();
-    Director::getInstance()->getEventDispatcher()->removeAllListeners();
-    removeSavedGame();
-    const int count = store()->getInt("newGamesKey", 0);
-    if ((count + 1) % 5 != 0) {
-        store()->setInt("newGamesKey", count + 1);
-        if (felt::Scene* scene = createNewGame()) Director::getInstance()->runScene(scene);
-    } else {
-        // The new game starts when the host reports that the advertisement was closed.
-        platform::NativeController::dispInterstitialAds();
-    }
-}
-
-void MainScene::adsDismiss() {
-    unscheduleUpdate();
-    Director::getInstance()->getEventDispatcher()->removeAllListeners();
-    removeSavedGame();
-    if (felt::Scene* scene = createNewGame()) Director::getInstance()->runScene(scene);
-}
-
-void MainScene::onNewGameCommand() {
-    if (moveStatus == MOVE_STATUS::CLEAR) {
-        startNewGame();
-        return;
-    }
-    MsgDlg* dialog = MsgDlg::create(
-        language, "", ::caption(Caption::RETRY, japanese()), [this] { retryGame(); },
-        ::caption(Caption::NEW_GAME, japanese()), [this] { startNewGame(); });
-    if (dialog) addChild(dialog, MESSAGE_Z, MSG_DLG_TAG);
-}
-
-// ----------------------------------------------------------------------------------------------
 // Touches and finished moves
 // ----------------------------------------------------------------------------------------------
 
@@ -538,7 +410,8 @@ void MainScene::onTouchEnded(felt::Touch*, felt::Event*) {
                                              touchedCardPos, moveCallback());
         if (toDoMoveStatus(static_cast<MOVE_STATUS>(result), false, Card())) return;
     }
-    const int result = pyramid->drag(history, deck.get(), touchedCard, moveSpeed, !touchedFromDeck, moveCallback());
+    const int result =
+        pyramid->drag(history, deck.get(), touchedCard, moveSpeed, !touchedFromDeck, moveCallback());
     if (toDoMoveStatus(static_cast<MOVE_STATUS>(result), false, Card())) return;
     // No pair: the card glides back to where it lay.
     touchedCard->moveTo(touchedCardPos, moveSpeed);
@@ -725,324 +598,4 @@ void MainScene::dispClearCardAnimation(felt::Node* layer) {
 
 void MainScene::dispClearCardAnimationDelay(felt::Node* layer) {
     ClearDisplay::dropCards(layer, dealOrder);
-}
-
-// ----------------------------------------------------------------------------------------------
-// Themes, settings, host answers, back key
-// ----------------------------------------------------------------------------------------------
-
-void MainScene::onSettingsCommand() {
-    SettingLayer* dialog =
-        SettingLayer::create(language, [this](SettingLayer* layer) { onClosedSetting(layer); });
-    if (!dialog) return;
-    dialog->setDealCode(DealCode::encode(dealOrder));
-    dialog->setOpacity(0);
-    addChild(dialog, DIALOG_Z, SETTING_LAYER_TAG);
-    dialog->runAction(felt::FadeIn::create(0.1f));
-}
-
-void MainScene::onThemesCommand() {
-    ThemeLayer* dialog = ThemeLayer::create(language, [this] { onSelectedThemes(); });
-    if (!dialog) return;
-    dialog->setOpacity(0);
-    addChild(dialog, DIALOG_Z, THEME_LAYER_TAG);
-    dialog->runAction(felt::FadeIn::create(0.1f));
-}
-
-void MainScene::onClosedSetting(SettingLayer* layer) {
-    if (!layer) return;
-    CardSprite::sbPlaySE = layer->getEnabledSound();
-    if (layer->getMoveSpeed() != moveSpeed) moveSpeed = layer->getMoveSpeed();
-    cardFlip = layer->getEnabledCardFilp();
-    deck->setCardFlip(cardFlip);
-    if (layer->getDispTime() != dispTime) {
-        dispTime = layer->getDispTime();
-        setItemsPos();
-    }
-    setWinnabilityWarning(ExtraSettings::isWarnUnwinnable(store()));
-    layer->removeFromParentAndCleanup(true);
-}
-
-void MainScene::onSelectedThemes() {
-    const Settings::BgType newCardBg = Settings::getBgType(true, store());
-    const float newScaleX = Settings::getCardScaleX(store());
-    const float newScaleY = Settings::getCardScaleY(store());
-    const Settings::CardFaceType newFace = Settings::getCardFaceType(store());
-
-    if (newFace != faceType) {
-        faceType = newFace;
-        CardSprite::setFaceType(faceType);
-        pyramid->changeCardFaceType();
-        deck->changeCardFaceType();
-    }
-    if (newScaleX != scaleX || newScaleY != scaleY || newCardBg != cardBgType) {
-        scaleX = newScaleX;
-        scaleY = newScaleY;
-        cardBgType = newCardBg;
-        setCardBack(store());
-        pyramid->setCardScale();
-        deck->setCardScale();
-        if (stackCardBack1) CardSprite::setScale(stackCardBack1);
-        if (stackCardBack2) CardSprite::setScale(stackCardBack2);
-        if (stackCards) {
-            stackCards->setTexture(CardSprite::sBgPath);
-            if (CardSprite::sbHasBgRect) stackCards->setTextureRect(CardSprite::sBgRect);
-            CardSprite::setScale(stackCards);
-            stockShown = true;
-            dispStack();
-        }
-    }
-    const Settings::BgType newBg = Settings::getBgType(false, store());
-    if (newBg != bgType || newBg == Settings::COLOR) {
-        bgType = newBg;
-        changeBackground(store(), false);
-    }
-}
-
-void MainScene::changeBackground(KeyValueStore* kv, const bool& reload) {
-    if (auto* background = dynamic_cast<felt::Sprite*>(getChildByTag(BACKGROUND_TAG)))
-        TableBuilder::showBackground(*background, bgType, *kv, reload);
-}
-
-void MainScene::selectedColor(const bool& isCard, const Color3B& colour) {
-    {
-        const KeyValueStore::Batch colourWrite(*store());  // its three parts in one write
-        store()->setInt(isCard ? "c_c_r_key" : "c_r_key", colour.r);
-        store()->setInt(isCard ? "c_c_g_key" : "c_g_key", colour.g);
-        store()->setInt(isCard ? "c_c_b_key" : "c_b_key", colour.b);
-    }
-    if (isCard) {
-        dispCreateCard(true);
-        return;
-    }
-    if (auto* themes = dynamic_cast<ThemeLayer*>(getChildByTag(THEME_LAYER_TAG)))
-        themes->changeBgColor(false, true);
-}
-
-void MainScene::pickGalleryEnd(const bool& isCard) {
-    if (isCard) {
-        dispCreateCard(false);
-        return;
-    }
-    const std::string small = store()->getString("back_s_img_key", "");
-    if (!small.empty()) {
-        const std::string moved = felt::FileService::shared().getWritablePath() + "back_thum.png";
-        if (felt::FileService::shared().renameFile(small, moved))
-            store()->setString("p_back_s_img_key", moved);
-    }
-    bgType = Settings::getBgType(false, store());
-    changeBackground(store(), true);
-    if (auto* themes = dynamic_cast<ThemeLayer*>(getChildByTag(THEME_LAYER_TAG))) themes->changeBgImg();
-}
-
-void MainScene::pickGalleryError(const bool&, const bool& outOfMemory) {
-    if (SaveErrorPopup* notice = SaveErrorPopup::create(language, outOfMemory)) addChild(notice, MESSAGE_Z);
-}
-
-void MainScene::dispCreateCard(const bool& fromColor) {
-    CreatePhotoCard* composer = CreatePhotoCard::create(
-        fromColor, language,
-        [this](const bool& saved, const bool& colour) { onCreatedPhotoCard(saved, colour); });
-    if (!composer) return;
-    composer->setOpacity(0);
-    addChild(composer, DIALOG_Z);
-    composer->runAction(felt::FadeIn::create(0.1f));
-}
-
-void MainScene::onCreatedPhotoCard(const bool& saved, const bool& fromColor) {
-    setCardBack(store());
-    auto* themes = dynamic_cast<ThemeLayer*>(getChildByTag(THEME_LAYER_TAG));
-    if (!themes) return;
-    if (fromColor)
-        themes->changeBgColor(true, saved);
-    else
-        themes->changeCardImg();
-}
-
-void MainScene::onKeyReleased(felt::KeyCode code, felt::Event*) {
-    if (code != felt::KeyCode::BACK) return;
-    if (closeLayer()) return;
-    if (moveStatus != MOVE_STATUS::CLEAR) saveCardsInfo();
-    Director::getInstance()->end();
-}
-
-bool MainScene::closeLayer() {
-    if (auto* settings = dynamic_cast<SettingLayer*>(getChildByTag(SETTING_LAYER_TAG))) {
-        if (!settings->closePopup()) onClosedSetting(settings);
-        return true;
-    }
-    if (auto* themes = dynamic_cast<ThemeLayer*>(getChildByTag(THEME_LAYER_TAG))) {
-        if (!themes->closePopup()) {
-            onSelectedThemes();
-            themes->removeFromParentAndCleanup(true);
-        }
-        return true;
-    }
-    if (auto* message = dynamic_cast<MsgDlg*>(getChildByTag(MSG_DLG_TAG))) {
-        message->removeFromParentAndCleanup(true);
-        return true;
-    }
-    return false;
-}
-
-// ----------------------------------------------------------------------------------------------
-// Saved game
-// ----------------------------------------------------------------------------------------------
-
-void MainScene::setWinnabilityWarning(bool on) {
-    auto closeNotice = [this] {
-        if (auto* notice = dynamic_cast<NoWayBackNotice*>(getChildByTag(NoWayBackNotice::TAG)))
-            notice->close();
-    };
-    if (!on) {
-        watcher.reset();
-        closeNotice();
-        return;
-    }
-    if (watcher) return;
-    watcher = std::make_unique<solver::WinnabilityWatcher>(
-        *this, [this, closeNotice](const std::optional<solver::LossReport>& report) {
-            closeNotice();
-            if (!report) return;
-            const int undos = report->fromDeal ? 0 : report->undos.value_or(-1);
-            if (NoWayBackNotice* notice = NoWayBackNotice::create(language, undos))
-                addChild(notice, MESSAGE_Z, NoWayBackNotice::TAG);
-        });
-    watcher->positionChanged();
-}
-
-void MainScene::watchPosition() {
-    if (watcher) watcher->positionChanged();
-}
-
-void MainScene::settleAnimations() {
-    // A move in flight has its record written and its cards taken out of the bookkeeping, but its
-    // partner is still on the table until the flight ends. Saved like that, an undo after the restore
-    // would put the partner down twice: finish what is running first (at most ten seconds of it).
-    felt::ActionManager* actions = Director::getInstance()->getActionManager();
-    for (int step = 0; step < 600 && (moveAnimating || getNumberOfRunningActions() > 0); ++step)
-        actions->update(1.0f / 60);
-}
-
-void MainScene::saveCardsInfo() {
-    if (moveStatus == MOVE_STATUS::CLEAR) return;
-    settleAnimations();
-    if (moveStatus == MOVE_STATUS::CLEAR) return;  // the settled move took the apex
-    VariantMap map;
-    pyramid->save(map, "p");
-    deck->save(map, "d");
-    map["time"] = time;
-    VariantList backup;
-    backup.reserve(dealOrder.size());
-    for (const Card& card : dealOrder) {
-        VariantMap entry;
-        card.getValueMap(entry);
-        backup.emplace_back(std::move(entry));
-    }
-    map["backup"] = std::move(backup);
-    map["cleared"] = moveStatus == MOVE_STATUS::CLEAR;
-    map["c_index"] = rankIndex;
-    map["b_retry"] = isRetry;
-    bool saved;
-    {
-        const History::Lent moves(history, map, "h");  // written in place: no copy of 5,000 maps
-        saved = SavedGameFile::write(map);
-    }
-    // A failed write leaves the file before it whole; the next rest or leave tries again.
-    if (saved) {
-        unsavedChange = false;
-        unschedule(kAutosaveKey);
-    }
-}
-
-void MainScene::noteUnsavedChange() {
-    unsavedChange = true;
-    schedule([this](float) { saveWhenAtRest(); }, 0, kAutosaveKey);
-}
-
-void MainScene::saveWhenAtRest() {
-    if (!unsavedChange || !isPlaying(moveStatus)) {
-        unschedule(kAutosaveKey);
-        return;
-    }
-    // At rest as a save sees it: no move, draw or undo in flight, nothing pending on the layer (the
-    // draw that follows a played top waste card).
-    if (moveAnimating || getNumberOfRunningActions() > 0) return;
-    saveCardsInfo();
-    // A write that failed is not tried again every frame: the next change or leave tries.
-    unsavedChange = false;
-    unschedule(kAutosaveKey);
-}
-
-bool MainScene::resumeSavedGame() {
-    if (!SavedGameFile::exists()) return false;
-    // A restore that fails must leave this scene as it was built.
-    const bool retryScene = isRetry;
-    const std::vector<Card> keptDeal = dealOrder;
-    if (restoreGame(SavedGameFile::read())) {
-        // Counted when it was first played; a game saved before its first action is not yet.
-        playCounted = time > 0 || history.canUndo();
-        // A won game is shown once more and is over.
-        if (moveStatus == MOVE_STATUS::CLEAR) removeSavedGame();
-        return true;
-    }
-    discardRestoredCards();
-    isRetry = retryScene;
-    dealOrder = keptDeal;
-    cards = keptDeal;
-    // Kept for a look, out of the way of the next save.
-    const std::string aside = SavedGameFile::setAside();
-    std::string message = "tavolin8: the saved game cannot be resumed (" + restoreRefusal + "); a new game is dealt";
-    if (!aside.empty()) message += " (the file is kept as " + aside + ")";
-    std::fprintf(stderr, "%s\n", message.c_str());
-    return false;
-}
-
-bool MainScene::restoreGame(VariantMap map) {
-    // Nothing of a damaged file is applied: the whole file is checked first.
-    restoreRefusal.clear();
-    if (!SavedGame::isValid(map, &restoreRefusal)) return false;
-
-    time = map.at("time").asFloat();
-    if (timeLabel) timeLabel->setString(RankingUtil::getTimeStr(time));
-    isRetry = map.at("b_retry").asBool();
-    moveStatus = MOVE_STATUS::MOVE;
-    if (!pyramid->restore(this, map, "p")) {
-        restoreRefusal = "the pyramid cannot be rebuilt";
-        return false;
-    }
-    dealOrder.clear();
-    for (const Variant& entry : map.at("backup").asValueVector()) dealOrder.emplace_back(entry.asValueMap());
-    stockShown = true;
-    if (!deck->restore(map, "d")) {
-        restoreRefusal = "the stock cannot be rebuilt";
-        return false;
-    }
-
-    auto cleared = map.find("cleared");
-    if (cleared != map.end() && cleared->second.asBool()) {
-        rankIndex = map.at("c_index").asInt();
-        unscheduleUpdate();
-        moveStatus = MOVE_STATUS::CLEAR;
-        Director::getInstance()->getEventDispatcher()->removeListenersForTarget(this);
-        enableUndoMenu(false);
-        if (hintMenu) hintMenu->setEnabled(false);
-        dispCleared(true);
-        return true;
-    }
-    history.restore(std::move(map), "h");
-    enableUndoMenu(history.canUndo());
-    if (hintMenu) hintMenu->setEnabled(true);
-    return true;
-}
-
-void MainScene::discardRestoredCards() {
-    // A restore that stopped half way may have placed cards; none may stay under the new deal.
-    if (pyramid) pyramid->removeAllCards();
-    if (deck) deck->removeAllCardsNoAnimation();
-    history.clear();
-    time = 0;
-    rankIndex = -1;
-    moveStatus = MOVE_STATUS::NONE;
-    if (timeLabel) timeLabel->setString(RankingUtil::getTimeStr(time));
 }

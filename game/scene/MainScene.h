@@ -1,6 +1,7 @@
 // The game: one layer in a physics scene that owns the tableau, the stock, the move history and the
 // table around them (background, top bar with the clock, bottom menu bar, stock area). It reads the
-// touches, deals, runs the clock, undoes and hints, ends games and saves them.
+// touches, deals, runs the clock, undoes and hints, ends games and saves them. Its definitions are in
+// MainScene.cpp (the index of the rest is at its top).
 //
 // Ownership: the scene owns `pyramid`, `deck`, `history` and `checkInfo`. Widgets and sprites are
 // children of the layer (or of its bars); the object properties additionally hold a reference each
@@ -17,8 +18,8 @@
 #include "felt/core/Application.h"
 #include "felt/scene/Layer.h"
 #include "history/History.h"
-#include "tableau/CheckGameOverInfo.h"
 #include "store/Settings.h"
+#include "tableau/CheckGameOverInfo.h"
 
 namespace felt {
 class Event;
@@ -44,6 +45,11 @@ class WinnabilityWatcher;
 // The play state, and the answer of the tableau's move operations (which answer only the first
 // three values).
 enum class MOVE_STATUS : int { NONE = 0, MOVE = 1, TINT = 2, HINT = 3, CLEAR = 4 };
+
+// A game is being played: dealt and not won (a choice among partners or a hint shown included).
+inline bool isPlaying(MOVE_STATUS status) {
+    return status == MOVE_STATUS::MOVE || status == MOVE_STATUS::TINT || status == MOVE_STATUS::HINT;
+}
 
 class MainScene : public felt::Layer {
 public:

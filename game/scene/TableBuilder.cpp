@@ -162,12 +162,14 @@ TableBuilder::StockArea TableBuilder::stockArea(std::function<void()> onDraw) {
     return area;
 }
 
-void TableBuilder::applyCardBack(Settings::BgType cardBack, float scaleX, float scaleY, felt::KeyValueStore& store) {
+void TableBuilder::applyCardBack(Settings::BgType cardBack, float scaleX, float scaleY,
+                                 felt::KeyValueStore& store) {
     CardSprite::sScaleX = scaleX;
     CardSprite::sScaleY = scaleY;
     if (cardBack == Settings::COLOR || cardBack == Settings::PHOTO) {
-        const std::string path = cardBack == Settings::COLOR ? Settings::getCardBgFilePath(&store)
-                                                             : Settings::getPhotoBgFilePath(&store, true, false);
+        const std::string path = cardBack == Settings::COLOR
+                                     ? Settings::getCardBgFilePath(&store)
+                                     : Settings::getPhotoBgFilePath(&store, true, false);
         if (!path.empty() && felt::TextureCache::shared().addImage(path)) {
             CardSprite::sbHasBgRect = true;
             CardSprite::sBgRect = felt::Rect(55, 0, 90, 128);

@@ -47,7 +47,7 @@ public:
         std::function<void()> undo, hint, newGame, settings, themes;
     };
     struct MenuBar {
-        VeilLayer* bar = nullptr;  // 86 points high across the bottom
+        VeilLayer* bar = nullptr;      // 86 points high across the bottom
         MenuIconText* undo = nullptr;  // starts disabled
         MenuIconText* hint = nullptr;
     };
@@ -61,7 +61,7 @@ public:
         felt::Label* count = nullptr;       // on the badge
         felt::Sprite* slotLeft = nullptr;   // under the stock pile and the top waste place
         felt::ui::Button* draw = nullptr;
-        felt::Sprite* pile = nullptr;       // the stock's card back
+        felt::Sprite* pile = nullptr;  // the stock's card back
     };
     // Made from the card sprites' current card back and scale; laid out by the scene.
     static StockArea stockArea(std::function<void()> onDraw);
@@ -69,5 +69,6 @@ public:
     // Sets the card sprites' card back and scale: the made card back of `cardBack` (a colour or a
     // photo) when its file can be read, the preset otherwise; a made card back that is gone resets
     // the stored choice to the first preset.
-    static void applyCardBack(Settings::BgType cardBack, float scaleX, float scaleY, felt::KeyValueStore& store);
+    static void applyCardBack(Settings::BgType cardBack, float scaleX, float scaleY,
+                              felt::KeyValueStore& store);
 };
