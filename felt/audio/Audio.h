@@ -10,6 +10,8 @@
 // wait for a sound driver or an Ogg decoder; any other call first waits for that work to finish.
 // With the dummy driver (SDL_AUDIODRIVER=dummy: headless runs and tests) preloads do nothing and a
 // clip decodes on its first play.
+//
+// Implemented on SDL2_mixer in felt/backend/SdlAudio.cpp.
 #pragma once
 
 #include <condition_variable>

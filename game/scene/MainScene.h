@@ -18,6 +18,7 @@
 #include "felt/core/Application.h"
 #include "felt/scene/Layer.h"
 #include "history/History.h"
+#include "solver/TableView.h"
 #include "store/Settings.h"
 #include "tableau/CheckGameOverInfo.h"
 
@@ -51,7 +52,7 @@ inline bool isPlaying(MOVE_STATUS status) {
     return status == MOVE_STATUS::MOVE || status == MOVE_STATUS::TINT || status == MOVE_STATUS::HINT;
 }
 
-class MainScene : public felt::Layer {
+class MainScene : public felt::Layer, public solver::TableView {
 public:
     // Tags of the layer's children.
     static constexpr int SETTING_LAYER_TAG = 1;
@@ -231,6 +232,12 @@ public:
     Deck* getDeck() const { return deck.get(); }
     const History& historyRef() const { return history; }
     const std::vector<Card>& getDealOrder() const { return dealOrder; }
+    // --- what the solver reads (the winnability watcher, tests) -----------------------------------
+    const std::vector<Card>& dealtCards() const override { return dealOrder; }
+    const History& recordedMoves() const override { return history; }
+    // Nothing while the table is dealing or a move, draw or undo is still running.
+    std::optional<solver::Position> restingPosition() const override;
+    bool isMoving() const override { return moveAnimating; }
     // The background check behind "Warn when the game can no longer be won"; null while it is off.
     const solver::WinnabilityWatcher* getWinnabilityWatcher() const { return watcher.get(); }
 

@@ -60,6 +60,11 @@ void MainScene::setWinnabilityWarning(bool on) {
     watcher->positionChanged();
 }
 
+std::optional<solver::Position> MainScene::restingPosition() const {
+    if (moveStatus == MOVE_STATUS::NONE || moveAnimating || !pyramid || !deck) return std::nullopt;
+    return solver::Position::fromTable(*pyramid, *deck, dealOrder);
+}
+
 void MainScene::watchPosition() {
     if (watcher) watcher->positionChanged();
 }

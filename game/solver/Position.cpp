@@ -3,7 +3,6 @@
 #include <bit>
 
 #include "cards/CardSprite.h"
-#include "scene/MainScene.h"
 #include "stock/Deck.h"
 #include "tableau/ClomunCards.h"
 #include "tableau/Pyramid.h"
@@ -32,17 +31,12 @@ std::optional<Position> Position::fromDeal(const std::vector<Card>& deal) {
     return position;
 }
 
-std::optional<Position> Position::fromScene(const MainScene& scene) {
-    if (scene.getMoveStatus() == MOVE_STATUS::NONE || scene.isMoveAnimating()) return std::nullopt;
-    const Pyramid* pyramid = scene.getPyramid();
-    const Deck* deck = scene.getDeck();
-    if (!pyramid || !deck) return std::nullopt;
-    const auto& rows = pyramid->getRows();
-    const auto& stack = deck->getStack();
+std::optional<Position> Position::fromTable(const Pyramid& pyramid, const Deck& deck, const std::vector<Card>& dealt) {
+    const auto& rows = pyramid.getRows();
+    const auto& stack = deck.getStack();
     if (rows.size() != ROWS || stack.size() > MAX_STOCK) return std::nullopt;
 
     Position position;
-    const std::vector<Card>& dealt = scene.getDealOrder();
     for (int y = 0; y < ROWS; ++y) {
         if (rows[y].size() != y + 1) return std::nullopt;
         for (int x = 0; x <= y; ++x) {
@@ -61,10 +55,10 @@ std::optional<Position> Position::fromScene(const MainScene& scene) {
         position.stock.push_back(stack[i].card);
         if (stack[i].valid) position.valid |= 1u << i;
     }
-    position.cursor = deck->getStackIndex();
-    if (const CardSprite* sprite = deck->getCard1())
+    position.cursor = deck.getStackIndex();
+    if (const CardSprite* sprite = deck.getCard1())
         position.top = entryOf(position.stock, sprite->getCard());
-    if (const CardSprite* sprite = deck->getCard2())
+    if (const CardSprite* sprite = deck.getCard2())
         position.under = entryOf(position.stock, sprite->getCard());
     return position;
 }

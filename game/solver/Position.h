@@ -15,7 +15,8 @@
 #include "cards/Card.h"
 #include "solver/Step.h"
 
-class MainScene;
+class Deck;
+class Pyramid;
 
 namespace solver {
 
@@ -53,10 +54,9 @@ struct Position {
     // The position right after dealing `deal` (52 cards: the pyramid apex first, row by row, then the
     // stock in order), as the retry constructor of the scene deals it. Nothing for another size.
     static std::optional<Position> fromDeal(const std::vector<Card>& deal);
-    // The scene's position, read from its tableau, its stock and its deal order. Nothing while the
-    // table is dealing or a move, draw or undo is still running (the bookkeeping is then half done),
-    // or when the scene's tableau or stock does not have the expected shape.
-    static std::optional<Position> fromScene(const MainScene& scene);
+    // The position of a table at rest, read from its tableau, its stock and its deal order. Nothing
+    // when the tableau or the stock does not have the expected shape.
+    static std::optional<Position> fromTable(const Pyramid& pyramid, const Deck& deck, const std::vector<Card>& dealt);
 
     bool isRemoved(int k) const { return (removed >> k) & 1u; }
     // On the table with both covering cards gone.

@@ -5,7 +5,6 @@
 #include "felt/core/Director.h"
 #include "history/Command.h"
 #include "history/History.h"
-#include "scene/MainScene.h"
 
 namespace solver {
 
@@ -34,8 +33,8 @@ std::optional<Spot> spotOf(int x, int y) {
 
 }  // namespace
 
-WinnabilityWatcher::WinnabilityWatcher(const MainScene& scene, Listener listener, Limits limits)
-    : scene(scene), listener(std::move(listener)), limits(limits) {
+WinnabilityWatcher::WinnabilityWatcher(const TableView& table, Listener listener, Limits limits)
+    : table(table), listener(std::move(listener)), limits(limits) {
     this->limits.wantLine = false;
 }
 
@@ -104,7 +103,7 @@ bool replay(Position& position, const Record& r) {
 }  // namespace
 
 void WinnabilityWatcher::rebuild(std::size_t keep, std::size_t depth) {
-    const VariantList& commands = scene.historyRef().getCommands();
+    const VariantList& commands = table.recordedMoves().getCommands();
     line.resize(keep + 1);
     for (std::size_t i = keep; i < depth; ++i) {
         Entry entry;
@@ -118,12 +117,12 @@ void WinnabilityWatcher::rebuild(std::size_t keep, std::size_t depth) {
 }
 
 void WinnabilityWatcher::sync(const Position& now, std::size_t depth) {
-    const VariantList& commands = scene.historyRef().getCommands();
+    const VariantList& commands = table.recordedMoves().getCommands();
     // A full history may have dropped its oldest moves: the deal no longer replays to the table.
     if (depth >= History::LIMIT) replayable = false;
     if (line.empty()) {
         line.emplace_back();
-        line[0].position = Position::fromDeal(scene.getDealOrder());
+        line[0].position = Position::fromDeal(table.dealtCards());
         if (!line[0].position) replayable = false;
         ++generation;
     }
@@ -166,9 +165,9 @@ void WinnabilityWatcher::sync(const Position& now, std::size_t depth) {
 
 void WinnabilityWatcher::check() {
     pending = false;
-    const std::optional<Position> now = Position::fromScene(scene);
+    const std::optional<Position> now = table.restingPosition();
     if (!now) return;  // still moving: the end of the move asks again
-    const std::size_t depth = scene.historyRef().size();
+    const std::size_t depth = table.recordedMoves().size();
     sync(*now, depth);
     if (job && !job->done && job->generation == generation && job->depth == depth) return;
     cancelSearch();
@@ -263,7 +262,7 @@ void WinnabilityWatcher::finished(Job& done, const Found& found) {
     if (found.lostFrom)
         for (std::size_t i = *found.lostFrom; i < done.top; ++i) line[i].verdict = Verdict::NOT_WINNABLE;
     // A new move has begun since: its own check follows and uses what was learnt here.
-    if (scene.historyRef().size() != done.depth || scene.isMoveAnimating()) return;
+    if (table.recordedMoves().size() != done.depth || table.isMoving()) return;
     evaluate(done.depth);
 }
 

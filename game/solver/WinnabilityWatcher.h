@@ -12,7 +12,8 @@
 // the recorded moves do not replay to the table (a history that dropped its oldest moves), only the
 // positions seen on the table are used.
 //
-// Game thread only, except the search itself. The scene owns the watcher and outlives it.
+// Game thread only, except the search itself. The owner of the table (the game scene) owns the
+// watcher and outlives it.
 #pragma once
 
 #include <atomic>
@@ -26,8 +27,7 @@
 
 #include "solver/Position.h"
 #include "solver/Solver.h"
-
-class MainScene;
+#include "solver/TableView.h"
 
 namespace solver {
 
@@ -44,7 +44,7 @@ public:
     // longer holds, because the player went back to a winnable position.
     using Listener = std::function<void(const std::optional<LossReport>& report)>;
 
-    WinnabilityWatcher(const MainScene& scene, Listener listener, Limits limits = {});
+    WinnabilityWatcher(const TableView& table, Listener listener, Limits limits = {});
     ~WinnabilityWatcher();
     WinnabilityWatcher(const WinnabilityWatcher&) = delete;
     WinnabilityWatcher& operator=(const WinnabilityWatcher&) = delete;
@@ -100,7 +100,7 @@ private:
     static Found runSearch(const Search& search, const Limits& limits);
     static Record recordOf(const Variant& command);
 
-    const MainScene& scene;
+    const TableView& table;
     Listener listener;
     Limits limits;
     std::vector<Entry> line;                 // line[d]: the position after d recorded moves

@@ -485,7 +485,7 @@ bool Monkey::guidedStep(MainScene& game) {
         settle();
         return true;
     }
-    const std::optional<solver::Position> position = solver::Position::fromScene(game);
+    const std::optional<solver::Position> position = game.restingPosition();
     if (!position) return false;
     solver::Limits limits;
     limits.maxNodes = 200'000;

@@ -76,7 +76,7 @@ protected:
         return shown && shown->getMessage() ? shown->getMessage()->getString() : "(no notice)";
     }
     Verdict verdictHere() const {
-        const std::optional<Position> position = Position::fromScene(*game);
+        const std::optional<Position> position = game->restingPosition();
         return position ? solver::solve(*position).verdict : Verdict::UNKNOWN;
     }
     // Opens the settings dialog and closes it with the back key, as after changing a switch there.
@@ -127,7 +127,7 @@ TEST_F(NoWayBackTest, WinnablePositionsRaiseNothing) {
     warn(true);
     start(deal);
     settle();
-    const solver::Result result = solver::solve(*Position::fromScene(*game));
+    const solver::Result result = solver::solve(*game->restingPosition());
     ASSERT_EQ(result.verdict, Verdict::WINNABLE);
     for (std::size_t i = 0; i < result.line.size() && !HasFailure(); ++i) {
         SCOPED_TRACE(::testing::Message() << "step " << i << ": " << result.line[i]);
@@ -206,7 +206,7 @@ TEST_F(NoWayBackTest, RandomPlayAndUndoReportExactlyTheLosingMovesWithTheTrueWay
                 line.pop_back();
                 idle();
             } else {
-                const std::vector<Step> steps = Position::fromScene(*game)->legalSteps();
+                const std::vector<Step> steps = game->restingPosition()->legalSteps();
                 ASSERT_FALSE(steps.empty());
                 const Step step = steps[rng() % steps.size()];
                 SCOPED_TRACE(::testing::Message() << "step " << i << ": " << step);
@@ -285,7 +285,7 @@ TEST_F(NoWayBackTest, WinnableOnlyNewGamesAreProvenWinnableAndRetryKeepsTheDeal)
         ASSERT_EQ(dealt.size(), 52u);
         EXPECT_EQ(solver::solve(*Position::fromDeal(dealt)).verdict, Verdict::WINNABLE);
         // Dealt as a new game is dealt: the table is the deal, play can begin.
-        EXPECT_TRUE(*Position::fromScene(*game) == *Position::fromDeal(dealt));
+        EXPECT_TRUE(*game->restingPosition() == *Position::fromDeal(dealt));
         EXPECT_EQ(game->getMoveStatus(), MOVE_STATUS::MOVE);
         EXPECT_FALSE(game->isRetryGame());
         EXPECT_FALSE(game->historyRef().canUndo());

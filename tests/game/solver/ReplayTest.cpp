@@ -55,7 +55,7 @@ protected:
 
     // The scene's position, which must be there whenever the table is at rest.
     Position scenePosition() {
-        std::optional<Position> position = Position::fromScene(*game);
+        std::optional<Position> position = game->restingPosition();
         EXPECT_TRUE(position);
         return position.value_or(Position{});
     }
@@ -154,19 +154,19 @@ TEST_F(SolverReplayTest, TheDeadEndDialogMeansNotWinnable) {
 
 TEST_F(SolverReplayTest, NoPositionWhileTheTableMoves) {
     start(solvertest::easyDeal(), false);
-    EXPECT_FALSE(Position::fromScene(*game)) << "during the deal";
+    EXPECT_FALSE(game->restingPosition()) << "during the deal";
     idle();
     tapDraw();
     idle();
     tapDraw();  // the first card slides aside
-    EXPECT_FALSE(Position::fromScene(*game)) << "during a draw";
+    EXPECT_FALSE(game->restingPosition()) << "during a draw";
     idle();
     tap(centre(5, 6));  // the 5 flies to the top waste card, an 8
-    EXPECT_FALSE(Position::fromScene(*game)) << "during a move";
+    EXPECT_FALSE(game->restingPosition()) << "during a move";
     frames(6);
-    EXPECT_FALSE(Position::fromScene(*game)) << "waiting for the automatic draw";
+    EXPECT_FALSE(game->restingPosition()) << "waiting for the automatic draw";
     idle();
-    const std::optional<Position> after = Position::fromScene(*game);
+    const std::optional<Position> after = game->restingPosition();
     ASSERT_TRUE(after);
     EXPECT_TRUE(after->isRemoved(solver::placeIndex(5, 6)));
     EXPECT_EQ(after->valid, 0xffffffu & ~2u);

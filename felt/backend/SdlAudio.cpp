@@ -1,3 +1,4 @@
+// felt::Audio (felt/audio/Audio.h) on SDL's audio device and SDL2_mixer, which is opened at run time.
 #include "felt/audio/Audio.h"
 
 #include <SDL.h>
