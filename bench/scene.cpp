@@ -65,7 +65,7 @@ struct Table {
     void start(bool retry = true) {
         felt::Scene* scene = retry ? MainScene::createRetryGame(packDeal()) : MainScene::createScene();
         director->runScene(scene);
-        game = static_cast<MainScene*>(scene->getChildByTag(1));
+        game = static_cast<MainScene*>(scene->getChildByTag(MainScene::LAYER_TAG));
         rest();
     }
     bool busy() const {

@@ -31,7 +31,7 @@ using felt::Rect;
 using felt::Vec2;
 
 MainScene* TableTargets::runningGame() {
-    return platform::HostCallbacks::runningGame();
+    return MainScene::running();
 }
 
 Vec2 TableTargets::centre(const Node* node) {

@@ -269,6 +269,11 @@ Rect Node::getBoundingBox() const {
     return transformRect(getNodeToParentTransform(), Rect(0, 0, size.width, size.height));
 }
 
+Rect Node::getWorldBoundingBox() const {
+    const Size& size = getContentSize();
+    return transformRect(getNodeToWorldTransform(), Rect(0, 0, size.width, size.height));
+}
+
 // --- appearance ---------------------------------------------------------------------------------
 
 void Node::setOpacity(std::uint8_t opacity) {

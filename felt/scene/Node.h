@@ -102,6 +102,9 @@ public:
 
     // The node's rectangle (0, 0, content size) in its parent's space, scale and rotation included.
     virtual Rect getBoundingBox() const;
+    // The same rectangle in world space: the smallest upright box around it (the design points of
+    // the screen when the scene is not moved).
+    Rect getWorldBoundingBox() const;
     Transform2D getNodeToParentTransform() const;
     Transform2D getNodeToWorldTransform() const;
     Transform2D getWorldToNodeTransform() const;

@@ -63,9 +63,7 @@ bool GameApp::onLaunch() {
 }
 
 void GameApp::saveRunningGame() {
-    felt::Scene* scene = felt::Director::getInstance()->getRunningScene();
-    if (!scene) return;
-    if (auto* game = dynamic_cast<MainScene*>(scene->getChildByTag(1))) game->saveCardsInfo();
+    if (MainScene* game = MainScene::running()) game->saveCardsInfo();
 }
 
 void GameApp::onEnterBackground() {

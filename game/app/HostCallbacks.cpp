@@ -12,15 +12,13 @@ namespace platform {
 
 namespace {
 
-constexpr int kGameLayerTag = 1;
-
 // Queues `answer` for the game layer running when it is taken from the queue. post() rather than
 // getInstance(): a host thread must never create the director, and an answer that arrives after the
 // engine was torn down is dropped.
 template <typename Answer>
 void deliver(Answer answer) {
     felt::Director::post([answer = std::move(answer)] {
-        if (MainScene* game = HostCallbacks::runningGame()) answer(*game);
+        if (MainScene* game = MainScene::running()) answer(*game);
     });
 }
 
@@ -29,13 +27,6 @@ std::uint8_t lowByte(int value) {
 }
 
 }  // namespace
-
-MainScene* HostCallbacks::runningGame() {
-    felt::Director* director = felt::Director::peekInstance();
-    felt::Scene* scene = director ? director->getRunningScene() : nullptr;
-    if (!scene) return nullptr;
-    return dynamic_cast<MainScene*>(scene->getChildByTag(kGameLayerTag));
-}
 
 void HostCallbacks::selectedColor(bool isCard, int red, int green, int blue) {
     const felt::Color3B colour{lowByte(red), lowByte(green), lowByte(blue)};

@@ -1,11 +1,9 @@
 // The host's answers to the game's requests (colour picker, photo gallery, advertisement). The host
 // calls these on its own threads; each one only copies its arguments into a function queued on the
 // game thread (Director::post) and returns at once. There the function finds the running scene's
-// game layer (tag 1) and makes the call, or drops the answer when no game scene is running (during a
+// game layer (MainScene::running) and makes the call, or drops the answer when no game scene is running (during a
 // scene change). Answers are applied one after the other, in the order they were queued.
 #pragma once
-
-class MainScene;
 
 namespace platform {
 
@@ -19,9 +17,6 @@ public:
     // `flag` plays no part in what the game shows.
     static void pickGalleryError(bool flag, bool outOfMemory);
     static void adsDismiss();
-
-    // The running scene's game layer, or nullptr when the running scene is not the game. Game thread.
-    static MainScene* runningGame();
 };
 
 }  // namespace platform

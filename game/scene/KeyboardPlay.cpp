@@ -45,21 +45,6 @@ constexpr felt::Color4B kOutlineColour{20, 20, 20, 200};
 constexpr int kPointerPriority = -1000;  // hears every touch before anything else, claims none
 constexpr float kRowTolerance = 8;       // points: controls this close in height share a row
 
-Rect worldRect(const Node* node) {
-    const felt::Size size = node->getContentSize();
-    const Vec2 corners[] = {node->convertToWorldSpace(Vec2(0, 0)), node->convertToWorldSpace(Vec2(size.width, 0)),
-                            node->convertToWorldSpace(Vec2(0, size.height)),
-                            node->convertToWorldSpace(Vec2(size.width, size.height))};
-    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-    for (const Vec2& p : corners) {
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-    }
-    return Rect(minX, minY, maxX - minX, maxY - minY);
-}
-
 Vec2 centreOf(const Rect& rect) { return Vec2(rect.getMidX(), rect.getMidY()); }
 
 bool shown(const Node* node) {
@@ -207,11 +192,11 @@ std::vector<KeyboardPlay::Target> KeyboardPlay::targets() const {
     std::vector<Target> out;
     auto add = [&out](Target::Kind kind, Node* node) {
         if (!node || !shown(node)) return;
-        Rect rect = worldRect(node);
+        Rect rect = node->getWorldBoundingBox();
         const Vec2 point = centreOf(rect);
         // A title wider than its button (Japanese captions) is inside the ring too.
         if (auto* button = dynamic_cast<felt::ui::Button*>(node); button && button->getTitleLabel()) {
-            const Rect title = worldRect(button->getTitleLabel());
+            const Rect title = button->getTitleLabel()->getWorldBoundingBox();
             const float minX = std::min(rect.getMinX(), title.getMinX()), maxX = std::max(rect.getMaxX(), title.getMaxX());
             const float minY = std::min(rect.getMinY(), title.getMinY()), maxY = std::max(rect.getMaxY(), title.getMaxY());
             rect = Rect(minX, minY, maxX - minX, maxY - minY);
@@ -572,7 +557,7 @@ void KeyboardPlay::tapAt(Vec2 point) {
 }
 
 void KeyboardPlay::tapNode(Node* node) {
-    if (node && shown(node)) tapAt(centreOf(worldRect(node)));
+    if (node && shown(node)) tapAt(centreOf(node->getWorldBoundingBox()));
 }
 
 void KeyboardPlay::nudgeSlider(Node* node, int step) {
@@ -597,7 +582,7 @@ void KeyboardPlay::scrollIntoView(Node* node) {
     list->doLayout();
     constexpr float kMargin = 40;  // points kept between the control and the list's edge
     const Rect clip = list->getWorldClipRect();
-    const Rect box = worldRect(node);
+    const Rect box = node->getWorldBoundingBox();
     float offset = list->getScrollOffset();
     // A larger offset scrolls the content up, bringing lower rows into view.
     if (box.getMinY() < clip.getMinY())

@@ -73,7 +73,7 @@ felt::Scene* MainScene::createScene() {
     scene->getPhysicsWorld()->setGravity(Vec2(0, -128));
     MainScene* layer = MainScene::create();
     if (!layer) return nullptr;
-    scene->addChild(layer, 0, 1);
+    scene->addChild(layer, 0, LAYER_TAG);
     return scene;
 }
 
@@ -85,7 +85,7 @@ felt::Scene* MainScene::createNewGame() {
     if (layer) layer->resumes = false;
     layer = felt::createAutoreleased(layer);
     if (!layer) return nullptr;
-    scene->addChild(layer, 0, 1);
+    scene->addChild(layer, 0, LAYER_TAG);
     return scene;
 }
 
@@ -96,8 +96,15 @@ felt::Scene* MainScene::createRetryGame(const std::vector<Card>& deal) {
     auto* layer = new (std::nothrow) MainScene(deal);
     layer = felt::createAutoreleased(layer);
     if (!layer) return nullptr;
-    scene->addChild(layer, 0, 1);
+    scene->addChild(layer, 0, LAYER_TAG);
     return scene;
+}
+
+MainScene* MainScene::running() {
+    // Never makes the director: a host thread's answer may come after the engine was torn down.
+    Director* director = Director::peekInstance();
+    felt::Scene* scene = director ? director->getRunningScene() : nullptr;
+    return scene ? dynamic_cast<MainScene*>(scene->getChildByTag(LAYER_TAG)) : nullptr;
 }
 
 MainScene* MainScene::create() {

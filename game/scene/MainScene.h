@@ -54,6 +54,8 @@ inline bool isPlaying(MOVE_STATUS status) {
 
 class MainScene : public felt::Layer, public solver::TableView {
 public:
+    // The tag of the game layer in its scene.
+    static constexpr int LAYER_TAG = 1;
     // Tags of the layer's children.
     static constexpr int SETTING_LAYER_TAG = 1;
     static constexpr int BACKGROUND_TAG = 2;
@@ -77,6 +79,8 @@ public:
     // The same, with the layer made by the retry constructor: the game replays `deal`.
     static felt::Scene* createRetryGame(const std::vector<Card>& deal);
     static MainScene* create();
+    // The game layer of the director's running scene, or null (no scene, or another kind of scene).
+    static MainScene* running();
 
     MainScene();
     // The retry constructor: this scene deals `deal` again, card for card, and never resumes the

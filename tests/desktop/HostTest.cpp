@@ -114,7 +114,7 @@ protected:
         for (int i = 0; i < n; ++i) director->drawFrame(felt::HeadlessView::kFrameSeconds);
     }
     MainScene* game() const {
-        return dynamic_cast<MainScene*>(director->getRunningScene()->getChildByTag(1));
+        return MainScene::running();
     }
     template <typename T>
     std::vector<T*> children() const {

@@ -31,7 +31,7 @@ public:
         felt::Scene* scene = deal ? MainScene::createRetryGame(*deal) : MainScene::createScene();
         FUZZ_CHECK(scene != nullptr);
         director_->runScene(scene);
-        game_ = static_cast<MainScene*>(scene->getChildByTag(1));
+        game_ = static_cast<MainScene*>(scene->getChildByTag(MainScene::LAYER_TAG));
         FUZZ_CHECK(game_ != nullptr);
         settle();
     }
@@ -64,7 +64,7 @@ public:
 
     bool running() const {
         felt::Scene* scene = director_->getRunningScene();
-        return scene && scene->getChildByTag(1) == game_;
+        return scene && scene->getChildByTag(MainScene::LAYER_TAG) == game_;
     }
     bool busy() const {
         return game_->getMoveStatus() == MOVE_STATUS::NONE || game_->isAnimation() || game_->isMoveAnimating() ||

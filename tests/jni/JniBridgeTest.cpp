@@ -52,7 +52,7 @@ protected:
     }
     MainScene* running() const {
         felt::Scene* scene = director->getRunningScene();
-        return scene ? dynamic_cast<MainScene*>(scene->getChildByTag(1)) : nullptr;
+        return scene ? dynamic_cast<MainScene*>(scene->getChildByTag(MainScene::LAYER_TAG)) : nullptr;
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) director->drawFrame(felt::HeadlessView::kFrameSeconds);

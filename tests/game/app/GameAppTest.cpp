@@ -44,7 +44,7 @@ TEST_F(GameAppTest, LaunchRunsTheGameSceneWithTheGameLayerUnderTagOne) {
     EXPECT_EQ(director->getWinSize(), felt::Size(640, 960));
     ASSERT_NE(director->getRunningScene(), nullptr);
     EXPECT_NE(director->getRunningScene()->getPhysicsWorld(), nullptr);
-    EXPECT_NE(dynamic_cast<MainScene*>(director->getRunningScene()->getChildByTag(1)), nullptr);
+    EXPECT_NE(MainScene::running(), nullptr);
 
     const auto attributes = app->contextAttributes();
     EXPECT_EQ(attributes.depth, 24);

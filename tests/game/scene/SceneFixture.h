@@ -162,13 +162,13 @@ protected:
         felt::Scene* scene = deal ? MainScene::createRetryGame(*deal) : MainScene::createScene();
         EXPECT_NE(scene, nullptr);
         director->runScene(scene);
-        game = static_cast<MainScene*>(scene->getChildByTag(1));
+        game = static_cast<MainScene*>(scene->getChildByTag(MainScene::LAYER_TAG));
         if (waitForDeal) idle();
         return game;
     }
     // The game layer of the running scene (a new game or a retry replaces it).
     MainScene* running() {
-        game = dynamic_cast<MainScene*>(director->getRunningScene()->getChildByTag(1));
+        game = MainScene::running();
         return game;
     }
 
