@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
@@ -13,8 +12,10 @@
 #include "desktop/automation/DealFile.h"
 #include "desktop/automation/Expectation.h"
 #include "desktop/automation/GameRecorder.h"
+#include "desktop/automation/OutputFile.h"
 #include "desktop/automation/StateDump.h"
 #include "desktop/automation/TableTargets.h"
+#include "desktop/automation/TerminalText.h"
 #include "felt/backend/Screenshot.h"
 #include "felt/backend/View.h"
 #include "felt/core/Application.h"
@@ -64,7 +65,8 @@ ScriptRunner::ScriptRunner(std::vector<ScriptCommand> commands, Options options)
     : commands_(std::move(commands)), options_(std::move(options)), firstDeal_(options_.deal) {}
 
 void ScriptRunner::fail(const ScriptCommand& command, const std::string& reason) {
-    std::fprintf(stderr, "%s:%d: %s\n", options_.fileName.c_str(), command.line, reason.c_str());
+    std::fprintf(stderr, "%s:%d: %s\n", printable(options_.fileName).c_str(), command.line,
+                 printable(reason).c_str());
     outcome_ = Outcome::FAILED;
 }
 
@@ -103,7 +105,7 @@ int ScriptRunner::run() {
             // The loop ended by itself: the launch failed, the back key ended the game, or the window
             // was closed. Only a restart can follow.
             if (!ranFrame_ && code != 0) {
-                std::fprintf(stderr, "%s: the game could not be started\n", options_.fileName.c_str());
+                std::fprintf(stderr, "%s: the game could not be started\n", printable(options_.fileName).c_str());
                 return 1;
             }
             const bool waiting = !steps_.empty() || waitFrames_ > 0 || idleCommand_;
@@ -428,10 +430,11 @@ void ScriptRunner::output(const ScriptCommand& command) {
         std::fflush(stdout);
         return;
     }
-    std::ofstream file(command.name, std::ios::binary | std::ios::trunc);
-    file << text;
-    file.close();
-    if (!file) fail(command, "dump: cannot write " + command.name);
+    std::string reason;
+    std::FILE* file = openOutput(command.name, reason);
+    if (!file) return fail(command, "dump: cannot write " + command.name + ": " + reason);
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    if (std::fclose(file) != 0 || !written) fail(command, "dump: cannot write " + command.name);
 }
 
 void ScriptRunner::expect(const ScriptCommand& command) {
