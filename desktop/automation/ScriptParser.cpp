@@ -25,6 +25,10 @@ using nlohmann::json;
 constexpr std::size_t kMaxScriptBytes = 16 * 1024 * 1024;
 constexpr int kDefaultIdleFrames = 600;
 constexpr int kDefaultDragFrames = 10;
+// The deepest nesting of arrays and objects an expected value may have. The dump nests a few levels;
+// a value nested many thousands deep would overflow the stack of the functions that write and
+// compare values, which call themselves for each level.
+constexpr std::size_t kMaxValueDepth = 100;
 
 struct Token {
     std::string text;       // unquoted
@@ -80,6 +84,29 @@ Line tokenize(std::string_view text) {
     }
     line.raw = text.substr(0, contentEnd);
     return line;
+}
+
+// The deepest nesting of brackets and braces in `text` outside JSON strings. Counts without
+// recursion, whatever the text.
+std::size_t nesting(std::string_view text) {
+    std::size_t depth = 0, deepest = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
 }
 
 std::optional<int> toInt(const std::string& text) {
@@ -379,10 +406,14 @@ private:
                                                             {">=", ExpectOp::GE},
                                                             {"contains", ExpectOp::CONTAINS}};
         const auto op = ops.find(arg(1));
-        if (op == ops.end()) return "unknown operator '" + arg(1) + "' (==, !=, <, <=, >, >=, contains)";
+        if (op == ops.end()) return "unknown operator " + inQuotes(arg(1)) + " (==, !=, <, <=, >, >=, contains)";
         cmd_.op = op->second;
         // The value is the rest of the line: JSON when it reads as JSON, otherwise a plain string.
         std::string_view rest = line_.raw.substr(tokens_[3].begin);
+        // Checked without building the value (the check and the count do not recurse); a text that
+        // is no JSON is a plain string however many brackets it holds.
+        if (nesting(rest) > kMaxValueDepth && json::accept(rest))
+            return "the value nests arrays or objects deeper than " + std::to_string(kMaxValueDepth) + " levels";
         const json parsed = json::parse(rest, nullptr, false);
         try {
             cmd_.value = parsed.is_discarded() ? json(std::string(rest)).dump() : parsed.dump();
