@@ -158,7 +158,7 @@ private:
     static const std::map<std::string, Handler>& handlers() {
         static const std::map<std::string, Handler> table = {
             {"frames", {CommandKind::FRAMES, "frames N", &CommandBuilder::frames}},
-            {"idle", {CommandKind::IDLE, "idle [MAX]", &CommandBuilder::idle}},
+            {"idle", {CommandKind::IDLE, "idle [MAX] | idle workers [MAX]", &CommandBuilder::idle}},
             {"down", {CommandKind::DOWN, "down X Y [ID]", &CommandBuilder::touch}},
             {"move", {CommandKind::MOVE, "move X Y [ID]", &CommandBuilder::touch}},
             {"up", {CommandKind::UP, "up X Y [ID]", &CommandBuilder::touch}},
@@ -230,8 +230,13 @@ private:
     }
 
     std::string idle() {
-        if (auto e = arity(0, 1); !e.empty()) return e;
         cmd_.count = kDefaultIdleFrames;
+        if (args() >= 1 && arg(0) == "workers") {
+            cmd_.name = arg(0);
+            if (auto e = arity(1, 2); !e.empty()) return e;
+            return args() == 2 ? count(1, 0, "frames", cmd_.count) : std::string();
+        }
+        if (auto e = arity(0, 1); !e.empty()) return e;
         return args() == 1 ? count(0, 0, "frames", cmd_.count) : std::string();
     }
 

@@ -148,6 +148,7 @@ bool ScriptRunner::beforeFrame(std::uint64_t frame) {
         director->getScheduler()->schedule([](float) {}, nullptr, 0, -1, 0, kKeepAliveKey);
     if (options_.recorder) options_.recorder->beginFrame(frame);
     const bool run = advance();
+    if (run) hostAnswerQueued_ = false;  // the frame starts with the game thread's queue
     if (run && options_.recorder) options_.recorder->frameWillRun();
     // A window whose loop is stopped (in the background) calls no before-frame hook: go on from the
     // game-thread queue instead, which the stopped loop still empties.
@@ -160,6 +161,8 @@ void ScriptRunner::continueWhileStopped() {
     Director* director = Director::getInstance();
     if (director->isAnimating() || director->isEnding()) return;
     if (advance()) {
+        // Queued after what is queued now: a host answer runs before the next step.
+        hostAnswerQueued_ = false;
         if (!director->isAnimating()) director->perform([this] { continueWhileStopped(); });
     } else {
         director->end();
@@ -188,11 +191,26 @@ bool ScriptRunner::advance() {
             return true;
         }
         if (idleCommand_) {
-            if (isIdle()) {
+            // A worker's answer comes after the same frames on any machine: the game thread waits
+            // for it here instead of drawing frames while the worker runs.
+            const bool workersOnly = idleCommand_->name == "workers";
+            if (!awaitWorkers()) {
+                fail(*idleCommand_, std::string(workersOnly ? "idle workers" : "idle") +
+                                        ": a worker thread has not answered in " +
+                                        std::to_string(kWorkerLimit.count() / 1000) +
+                                        " s (the card-back save or the no-way-back check)");
+                return false;
+            }
+            // A host answer is carried out at the start of the next frame: that frame runs first.
+            if (!hostAnswerQueued_ && (workersOnly ? !workersBusy() : isIdle())) {
                 idleCommand_ = nullptr;
             } else if (idleLeft_ == 0) {
-                fail(*idleCommand_, "idle: still busy after " + std::to_string(idleCommand_->count) +
-                                        " frames (an action runs, or a move or deal is awaited)");
+                fail(*idleCommand_,
+                     workersOnly ? "idle workers: an answer of a worker thread is still awaited after " +
+                                       std::to_string(idleCommand_->count) + " frames"
+                                 : "idle: still busy after " + std::to_string(idleCommand_->count) +
+                                       " frames (an action runs, a move or deal is awaited, or a "
+                                       "worker thread's answer)");
                 return false;
             } else {
                 --idleLeft_;
@@ -389,6 +407,7 @@ void ScriptRunner::tapControl(const ScriptCommand& command) {
 void ScriptRunner::deliverHostAnswer(const ScriptCommand& command) {
     // Through the native callbacks themselves: the answer is queued on the game thread and reaches
     // whatever game scene runs then (dropped when none does).
+    hostAnswerQueued_ = true;
     const std::vector<int>& a = command.ints;
     if (command.name == "selectedColor")
         platform::HostCallbacks::selectedColor(a[0] != 0, a[1], a[2], a[3]);
