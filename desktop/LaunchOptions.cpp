@@ -3,11 +3,15 @@
 #include <charconv>
 #include <filesystem>
 
+#include "desktop/automation/TerminalText.h"
 #include "store/DealCode.h"
 
 namespace desktop {
 
 namespace {
+
+using automation::printable;
+using automation::inQuotes;
 
 bool parseCount(const std::string& text, int& out) {
     int value = 0;
@@ -41,8 +45,9 @@ std::optional<felt::Color3B> parseColour(const std::string& text) {
 ParsedOptions parseLaunchOptions(const std::vector<std::string>& args) {
     ParsedOptions result;
     LaunchOptions& o = result.options;
-    auto fail = [&](std::string message) {
-        result.error = std::move(message);
+    // The message echoes what was typed: shown so that no escape sequence in it reaches the terminal.
+    auto fail = [&](const std::string& message) {
+        result.error = printable(message);
         return result;
     };
 
@@ -79,10 +84,10 @@ ParsedOptions parseLaunchOptions(const std::vector<std::string>& args) {
             o.version = true;
         } else if (name == "--frames") {
             if (!takeValue()) return fail("--frames needs a number of frames");
-            if (!parseCount(value, o.frames)) return fail("--frames: not a number of frames: '" + value + "'");
+            if (!parseCount(value, o.frames)) return fail("--frames: not a number of frames: " + inQuotes(value));
         } else if (name == "--lang") {
             if (!takeValue()) return fail("--lang needs ja or en");
-            if (value != "ja" && value != "en") return fail("--lang: expected ja or en, not '" + value + "'");
+            if (value != "ja" && value != "en") return fail("--lang: expected ja or en, not " + inQuotes(value));
             o.language = value;
         } else if (name == "--screenshot") {
             if (!needsValue(o.screenshot)) return fail("--screenshot needs a file name");
@@ -98,7 +103,7 @@ ParsedOptions parseLaunchOptions(const std::vector<std::string>& args) {
             if (!needsValue(o.dealCode)) return fail("--deal-code needs a deal code");
             const DealCode::Decoded decoded = DealCode::decode(o.dealCode);
             if (decoded.error != DealCode::Error::NONE)
-                return fail("--deal-code: '" + o.dealCode + "' is not a deal code: " + DealCode::describe(decoded));
+                return fail("--deal-code: " + inQuotes(o.dealCode, 60) + " is not a deal code: " + DealCode::describe(decoded));
         } else if (name == "--record") {
             if (!needsValue(o.record)) return fail("--record needs a file name");
         } else if (name == "--pick-file") {
@@ -108,9 +113,9 @@ ParsedOptions parseLaunchOptions(const std::vector<std::string>& args) {
         } else if (name == "--pick-colour") {
             if (!takeValue()) return fail("--pick-colour needs a colour R,G,B");
             o.pickColour = parseColour(value);
-            if (!o.pickColour) return fail("--pick-colour: expected R,G,B of 0-255, not '" + value + "'");
+            if (!o.pickColour) return fail("--pick-colour: expected R,G,B of 0-255, not " + inQuotes(value));
         } else {
-            return fail("unknown option '" + arg + "' (see --help)");
+            return fail("unknown option " + inQuotes(arg) + " (see --help)");
         }
     }
     if (!o.deal.empty() && !o.dealCode.empty()) return fail("--deal and --deal-code both name the first deal");
@@ -127,7 +132,7 @@ std::string assetsRootProblem(const std::string& root) {
 }
 
 std::string noAssetsMessage(const std::string& root, const std::string& problem) {
-    return "tavolin8: no game assets in " + root + " (" + problem +
+    return "tavolin8: no game assets in " + printable(root) + " (" + problem +
            "); building the project writes them to build/assets, or name their folder with --assets DIR";
 }
 

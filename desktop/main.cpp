@@ -9,6 +9,7 @@
 #include "desktop/LaunchOptions.h"
 #include "desktop/host/DesktopHost.h"
 #include "desktop/automation/Automation.h"
+#include "desktop/automation/TerminalText.h"
 #include "store/DealCode.h"
 #include "felt/base/Log.h"
 #include "felt/core/Application.h"
@@ -82,7 +83,8 @@ int main(int argc, char** argv) {
     int code = app->run(run);
     destroyGameApp();
     if (!hooks.finish()) {
-        std::fprintf(stderr, "tavolin8: %s: the recording could not be written in full\n", options.record.c_str());
+        std::fprintf(stderr, "tavolin8: %s: the recording could not be written in full\n",
+                     automation::printable(options.record).c_str());
         if (code == 0) code = 1;
     }
     felt::Director::destroyInstance();

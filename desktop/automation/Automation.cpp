@@ -1,8 +1,8 @@
 #include "desktop/automation/Automation.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "app/GameApp.h"
 #include "app/NativeController.h"
@@ -11,12 +11,17 @@
 #include "desktop/automation/ScriptParser.h"
 #include "desktop/automation/ScriptRunner.h"
 #include "desktop/automation/TableTargets.h"
+#include "desktop/automation/TerminalText.h"
 #include "felt/action/ActionManager.h"
 #include "felt/core/Application.h"
 #include "felt/core/Director.h"
 #include "felt/io/FileService.h"
+#include "felt/scene/RenderTexture.h"
+#include "felt/scene/Scene.h"
 #include "scene/MainScene.h"
 #include "solver/WinnabilityWatcher.h"
+#include "ui/CreatePhotoCard.h"
+#include "ui/TimedNotice.h"
 
 namespace automation {
 
@@ -26,26 +31,65 @@ void giveWayToDeal() {
     if (files.isFileExist(path)) files.removeFile(path);
 }
 
+namespace {
+
+// The actions that only close a panel that closes by itself: the timer of a notice (on its content)
+// and the composer's wait after it has saved (on itself). Paused targets are not counted as active
+// either way.
+std::size_t closingTimers(felt::Node* node, const felt::ActionManager& actions) {
+    std::size_t count = 0;
+    for (felt::Node* child : node->getChildren()) {
+        felt::Node* timed = nullptr;
+        if (auto* notice = dynamic_cast<TimedNotice*>(child))
+            timed = notice->getContent();
+        else if (auto* composer = dynamic_cast<CreatePhotoCard*>(child); composer && !composer->isSavePending())
+            timed = composer;
+        if (timed && !actions.isTargetPaused(timed)) count += actions.getNumberOfRunningActionsInTarget(timed);
+        count += closingTimers(child, actions);
+    }
+    return count;
+}
+
+}  // namespace
+
+bool workersBusy() {
+    if (felt::RenderTexture::hasUnansweredSaves()) return true;
+    const MainScene* game = TableTargets::runningGame();
+    const solver::WinnabilityWatcher* watcher = game ? game->getWinnabilityWatcher() : nullptr;
+    return watcher && watcher->isBusy();
+}
+
+bool awaitWorkers(std::chrono::milliseconds limit) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + limit;
+    auto left = [&end] {
+        return std::max(std::chrono::milliseconds(0),
+                        std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()));
+    };
+    if (!felt::RenderTexture::waitForSaves(left())) return false;
+    const MainScene* game = TableTargets::runningGame();
+    const solver::WinnabilityWatcher* watcher = game ? game->getWinnabilityWatcher() : nullptr;
+    return !watcher || watcher->waitForSearch(left());
+}
+
 bool isIdle() {
+    awaitWorkers();
+    if (workersBusy()) return false;
     felt::Director* director = felt::Director::getInstance();
     // A stopped loop (the background) runs nothing: nothing will change until the foreground.
     if (!director->isAnimating()) return true;
-    if (director->getActionManager()->getNumberOfActiveActions() > 0) return false;
+    const felt::ActionManager& actions = *director->getActionManager();
+    felt::Scene* scene = director->getRunningScene();
+    const std::size_t timers = scene ? closingTimers(scene, actions) : 0;
+    if (actions.getNumberOfActiveActions() > timers) return false;
     const MainScene* game = TableTargets::runningGame();
-    if (!game) return true;
-    if (const solver::WinnabilityWatcher* watcher = game->getWinnabilityWatcher();
-        watcher && watcher->isBusy()) {
-        // It searches in real time: leave it some before the next frame.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return false;
-    }
-    return !game->getAnimationCard() && !game->isMoveAnimating();
+    return !game || (!game->getAnimationCard() && !game->isMoveAnimating());
 }
 
 int runScript(const ScriptOptions& options) {
     ParsedScript script = ScriptParser::parseFile(options.script);
     if (!script.error.empty()) {
-        std::fprintf(stderr, "%s\n", script.error.c_str());
+        std::fprintf(stderr, "%s\n", printable(script.error).c_str());
         return 2;
     }
     ScriptRunner::Options run;
@@ -54,7 +98,7 @@ int runScript(const ScriptOptions& options) {
     if (!options.deal.empty()) {
         DealFile::Result deal = DealFile::read(options.deal);
         if (!deal.error.empty()) {
-            std::fprintf(stderr, "%s\n", deal.error.c_str());
+            std::fprintf(stderr, "%s\n", printable(deal.error).c_str());
             return 2;
         }
         run.deal = std::move(deal.cards);
@@ -66,7 +110,7 @@ int runScript(const ScriptOptions& options) {
         std::string error;
         recorder = GameRecorder::open(options.record, error);
         if (!recorder) {
-            std::fprintf(stderr, "%s\n", error.c_str());
+            std::fprintf(stderr, "%s\n", printable(error).c_str());
             return 2;
         }
         run.recorder = recorder.get();
@@ -81,7 +125,7 @@ int runScript(const ScriptOptions& options) {
     platform::NativeController::setHost(host);
 
     if (recorder && !recorder->finish()) {
-        std::fprintf(stderr, "%s: the recording could not be written in full\n", options.record.c_str());
+        std::fprintf(stderr, "%s: the recording could not be written in full\n", printable(options.record).c_str());
         if (code == 0) code = 1;
     }
     return code;

@@ -2,6 +2,7 @@
 // (--deal) and recording (--record) of a game a person plays. docs/automation.md is the manual.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,10 +56,28 @@ private:
 // A first deal replaces a saved game: the file goes, as Retry and New Game remove it.
 void giveWayToDeal();
 
-// True when the table will not change without input: the loop is stopped (the background), or no
-// action runs, no card flies and no move or deal is awaited. Game thread. While the no-way-back check
-// searches on its thread it sleeps a millisecond and says no, so that its notice shows after an idle
-// wait however fast the frames run.
+// How long the game thread waits for a worker thread's answer before an idle wait gives up. A search
+// of the no-way-back check ends at its node limit in well under this, a card-back save in
+// milliseconds.
+constexpr std::chrono::milliseconds kWorkerLimit{60'000};
+
+// Work on another thread whose answer the game waits for: a card back the photo or colour composer
+// is writing (a RenderTexture save, until its answer has run on the game thread), and the check of
+// "Warn when the game can no longer be won" of the running game (queued, searching, or its answer
+// queued). Game thread.
+bool workersBusy();
+
+// Blocks the game thread, running no frame, until no worker thread is still at work on such an
+// answer (at most `limit`): what they found is then queued and reaches the game in the next frame,
+// however fast or slow the frames and the machine are. False when one is still at work after
+// `limit`. Game thread.
+bool awaitWorkers(std::chrono::milliseconds limit = kWorkerLimit);
+
+// True when nothing will change without input: no worker has an answer to come (it first waits for
+// a running one, as awaitWorkers does), and the loop is stopped (the background) or no action runs,
+// no card flies and no move or deal is awaited. The closing timers of panels that close by
+// themselves do not count: the notices (TimedNotice) and the composer's panel once its card back is
+// saved stay open at rest. Game thread.
 bool isIdle();
 
 }  // namespace automation

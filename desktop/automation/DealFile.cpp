@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "desktop/automation/TerminalText.h"
 #include "felt/io/FileService.h"
 
 namespace automation {
@@ -10,14 +11,6 @@ namespace automation {
 namespace {
 
 constexpr char kSuitLetters[] = {'c', 'd', 'h', 's'};
-
-std::string quoted(std::string_view text) {
-    // A bad entry may be anything: keep the message on one line and of a sensible length.
-    std::string shown;
-    for (char c : text.substr(0, 40)) shown += (static_cast<unsigned char>(c) < 0x20) ? '?' : c;
-    if (text.size() > 40) shown += "...";
-    return "'" + shown + "'";
-}
 
 }  // namespace
 
@@ -69,15 +62,15 @@ DealFile::Result DealFile::parse(std::string_view text) {
             const std::string_view name = text.substr(start, i - start);
             const int entry = static_cast<int>(result.cards.size()) + 1;
             if (result.cards.size() == kCards)
-                return fail(line, "entry " + std::to_string(entry) + " " + quoted(name) +
+                return fail(line, "entry " + std::to_string(entry) + " " + inQuotes(name) +
                                       ": more than 52 cards (a deal names each card once)");
             const std::optional<Card> card = cardFromName(name);
             if (!card)
-                return fail(line, "entry " + std::to_string(entry) + " " + quoted(name) +
+                return fail(line, "entry " + std::to_string(entry) + " " + inQuotes(name) +
                                       " is not a card name (c01 ... c13, d01 ..., h01 ..., s01 ... s13)");
             auto& first = seen[card->type * 13 + card->number - 1];
             if (first.first != 0)
-                return fail(line, "entry " + std::to_string(entry) + " " + quoted(name) + " repeats entry " +
+                return fail(line, "entry " + std::to_string(entry) + " " + inQuotes(name) + " repeats entry " +
                                       std::to_string(first.first) + " (line " + std::to_string(first.second) +
                                       ")");
             first = {entry, line};
@@ -97,11 +90,12 @@ DealFile::Result DealFile::read(const std::string& path) {
     Result result;
     const std::optional<std::string> text = felt::FileService::readBytes(path, kMaxBytes);
     if (!text) {
-        result.error = path + ": cannot read the deal file (missing, not a regular file, or over 64 KiB)";
+        result.error = printable(path) + ": cannot read the deal file (missing, not a regular file, or over 64 KiB)";
         return result;
     }
     result = parse(*text);
-    if (!result.error.empty()) result.error = path + ":" + (result.errorLine > 0 ? "" : " ") + result.error;
+    if (!result.error.empty())
+        result.error = printable(path) + ":" + (result.errorLine > 0 ? "" : " ") + result.error;
     return result;
 }
 

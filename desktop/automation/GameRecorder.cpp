@@ -1,10 +1,11 @@
 #include "desktop/automation/GameRecorder.h"
 
 #include <charconv>
-#include <cstring>
 
 #include "desktop/automation/DealFile.h"
+#include "desktop/automation/OutputFile.h"
 #include "desktop/automation/TableTargets.h"
+#include "desktop/automation/TerminalText.h"
 #include "felt/backend/View.h"
 #include "felt/event/KeyCode.h"
 #include "scene/MainScene.h"
@@ -35,9 +36,10 @@ std::string dealLine(const std::vector<Card>& deal) {
 }  // namespace
 
 std::unique_ptr<GameRecorder> GameRecorder::open(const std::string& path, std::string& error) {
-    std::FILE* file = std::fopen(path.c_str(), "w");
+    std::string reason;
+    std::FILE* file = openOutput(path, reason);
     if (!file) {
-        error = path + ": cannot write the recording: " + std::strerror(errno);
+        error = printable(path) + ": cannot write the recording: " + reason;
         return nullptr;
     }
     std::unique_ptr<GameRecorder> recorder(new GameRecorder(file, path));

@@ -11,7 +11,7 @@ namespace automation {
 
 enum class CommandKind {
     FRAMES,      // frames N
-    IDLE,        // idle [MAX]
+    IDLE,        // idle [MAX] | idle workers [MAX]
     DOWN,        // down X Y [ID]
     MOVE,        // move X Y [ID]
     UP,          // up X Y [ID]
@@ -51,6 +51,7 @@ struct ScriptCommand {
     std::vector<float> point;
     // TAP_CARD/DRAG_CARD: the card (and `onto`); DEAL: the 52 cards.
     std::vector<Card> cards;
+    // IDLE: "workers" for the form that waits for the worker threads alone, else empty;
     // TAP_NODE: the control ("undo", ..., or "dialog-button" with `count` = tag); KEY*: the key name;
     // HOST: the answer's name; SET: the key; SCREENSHOT/DUMP: the file ("-" = standard output);
     // EXPECT: the JSON pointer.

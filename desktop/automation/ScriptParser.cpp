@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "desktop/automation/DealFile.h"
+#include "desktop/automation/TerminalText.h"
 #include "felt/event/KeyCode.h"
 #include "felt/io/FileService.h"
 
@@ -24,6 +25,10 @@ using nlohmann::json;
 constexpr std::size_t kMaxScriptBytes = 16 * 1024 * 1024;
 constexpr int kDefaultIdleFrames = 600;
 constexpr int kDefaultDragFrames = 10;
+// The deepest nesting of arrays and objects an expected value may have. The dump nests a few levels;
+// a value nested many thousands deep would overflow the stack of the functions that write and
+// compare values, which call themselves for each level.
+constexpr std::size_t kMaxValueDepth = 100;
 
 struct Token {
     std::string text;       // unquoted
@@ -64,7 +69,7 @@ Line tokenize(std::string_view text) {
             }
             const json parsed = json::parse(text.substr(i, j + 1 - i), nullptr, false);
             if (parsed.is_discarded() || !parsed.is_string()) {
-                line.error = "bad escape in the quoted argument " + std::string(text.substr(i, j + 1 - i));
+                line.error = "bad escape in the quoted argument " + inQuotes(text.substr(i, j + 1 - i));
                 return line;
             }
             token.text = parsed.get<std::string>();
@@ -79,6 +84,29 @@ Line tokenize(std::string_view text) {
     }
     line.raw = text.substr(0, contentEnd);
     return line;
+}
+
+// The deepest nesting of brackets and braces in `text` outside JSON strings. Counts without
+// recursion, whatever the text.
+std::size_t nesting(std::string_view text) {
+    std::size_t depth = 0, deepest = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
 }
 
 std::optional<int> toInt(const std::string& text) {
@@ -112,7 +140,7 @@ public:
     std::string build() {
         const std::string& name = tokens_[0].text;
         const auto it = handlers().find(name);
-        if (it == handlers().end()) return "unknown command '" + name + "' (see docs/automation.md)";
+        if (it == handlers().end()) return "unknown command " + inQuotes(name) + " (see docs/automation.md)";
         usage_ = it->second.usage;
         cmd_.kind = it->second.kind;
         const std::string reason = (this->*(it->second.build))();
@@ -130,7 +158,7 @@ private:
     static const std::map<std::string, Handler>& handlers() {
         static const std::map<std::string, Handler> table = {
             {"frames", {CommandKind::FRAMES, "frames N", &CommandBuilder::frames}},
-            {"idle", {CommandKind::IDLE, "idle [MAX]", &CommandBuilder::idle}},
+            {"idle", {CommandKind::IDLE, "idle [MAX] | idle workers [MAX]", &CommandBuilder::idle}},
             {"down", {CommandKind::DOWN, "down X Y [ID]", &CommandBuilder::touch}},
             {"move", {CommandKind::MOVE, "move X Y [ID]", &CommandBuilder::touch}},
             {"up", {CommandKind::UP, "up X Y [ID]", &CommandBuilder::touch}},
@@ -173,7 +201,7 @@ private:
     std::string count(std::size_t i, int minimum, const char* what, int& out) const {
         const std::optional<int> value = toInt(arg(i));
         if (!value || *value < minimum)
-            return "not a number of " + std::string(what) + ": '" + arg(i) + "' (a whole number" +
+            return "not a number of " + std::string(what) + ": " + inQuotes(arg(i)) + " (a whole number" +
                    (minimum > 0 ? " of at least " + std::to_string(minimum) : std::string(" of 0 or more")) +
                    ")";
         out = *value;
@@ -183,7 +211,7 @@ private:
     std::string coordinates(std::size_t from, std::size_t n) {
         for (std::size_t i = from; i < from + n; ++i) {
             const std::optional<float> value = toFloat(arg(i));
-            if (!value) return "not a number: '" + arg(i) + "' (coordinates are design points)";
+            if (!value) return "not a number: " + inQuotes(arg(i)) + " (coordinates are design points)";
             cmd_.point.push_back(*value);
         }
         return {};
@@ -191,7 +219,7 @@ private:
 
     std::string card(std::size_t i) {
         const std::optional<Card> value = DealFile::cardFromName(arg(i));
-        if (!value) return "bad card name '" + arg(i) + "' (c01 ... c13, d01 ..., h01 ..., s01 ... s13)";
+        if (!value) return "bad card name " + inQuotes(arg(i)) + " (c01 ... c13, d01 ..., h01 ..., s01 ... s13)";
         cmd_.cards.push_back(*value);
         return {};
     }
@@ -202,8 +230,13 @@ private:
     }
 
     std::string idle() {
-        if (auto e = arity(0, 1); !e.empty()) return e;
         cmd_.count = kDefaultIdleFrames;
+        if (args() >= 1 && arg(0) == "workers") {
+            cmd_.name = arg(0);
+            if (auto e = arity(1, 2); !e.empty()) return e;
+            return args() == 2 ? count(1, 0, "frames", cmd_.count) : std::string();
+        }
+        if (auto e = arity(0, 1); !e.empty()) return e;
         return args() == 1 ? count(0, 0, "frames", cmd_.count) : std::string();
     }
 
@@ -215,7 +248,7 @@ private:
 
     std::string touchId(std::size_t i) {
         const std::optional<int> value = toInt(arg(i));
-        if (!value) return "not a touch id: '" + arg(i) + "' (a whole number)";
+        if (!value) return "not a touch id: " + inQuotes(arg(i)) + " (a whole number)";
         cmd_.count = *value;
         return {};
     }
@@ -260,13 +293,13 @@ private:
         if (cmd_.name == "dialog-button") {
             if (auto e = arity(2, 3); !e.empty()) return e;
             const std::optional<int> tag = toInt(arg(1));
-            if (!tag) return "not a tag: '" + arg(1) + "' (a whole number)";
+            if (!tag) return "not a tag: " + inQuotes(arg(1)) + " (a whole number)";
             cmd_.count = *tag;
             if (args() == 3) {
                 cmd_.value = arg(2);
                 static const char* const types[] = {"button", "checkbox", "slider", "item", "row"};
                 if (std::find(std::begin(types), std::end(types), cmd_.value) == std::end(types))
-                    return "unknown control type '" + cmd_.value + "' (button, checkbox, slider, item, row)";
+                    return "unknown control type " + inQuotes(cmd_.value) + " (button, checkbox, slider, item, row)";
             }
             return {};
         }
@@ -274,15 +307,15 @@ private:
         static const char* const names[] = {"undo", "hint", "new", "settings", "themes", "draw", "pause"};
         for (const char* known : names)
             if (cmd_.name == known) return {};
-        return "unknown control '" + cmd_.name +
-               "' (undo, hint, new, settings, themes, draw, pause, or dialog-button TAG)";
+        return "unknown control " + inQuotes(cmd_.name) +
+               " (undo, hint, new, settings, themes, draw, pause, or dialog-button TAG)";
     }
 
     std::string key() {
         if (auto e = arity(1, 1); !e.empty()) return e;
         cmd_.name = arg(0);
         if (felt::keyCodeFromName(cmd_.name.c_str()) == felt::KeyCode::UNKNOWN)
-            return "unknown key '" + cmd_.name + "' (back, enter, space, a ... z, 0 ... 9, f1 ... f12, ...)";
+            return "unknown key " + inQuotes(cmd_.name) + " (back, enter, space, a ... z, 0 ... 9, f1 ... f12, ...)";
         return {};
     }
 
@@ -290,7 +323,7 @@ private:
 
     std::string boolArg(std::size_t i) {
         const std::optional<bool> value = toBool(arg(i));
-        if (!value) return "not a boolean: '" + arg(i) + "' (true, false, 1 or 0)";
+        if (!value) return "not a boolean: " + inQuotes(arg(i)) + " (true, false, 1 or 0)";
         cmd_.ints.push_back(*value ? 1 : 0);
         return {};
     }
@@ -308,7 +341,7 @@ private:
                 // The host sends Java shorts; the game keeps their low 8 bits.
                 const std::optional<int> value = toInt(arg(i));
                 if (!value || *value < -32768 || *value > 32767)
-                    return "not a colour channel: '" + arg(i) + "' (a whole number that fits a Java short)";
+                    return "not a colour channel: " + inQuotes(arg(i)) + " (a whole number that fits a Java short)";
                 cmd_.ints.push_back(*value);
             }
             return {};
@@ -328,8 +361,8 @@ private:
             usage_ = "host adsDismiss";
             return arity(1, 1);
         }
-        return "unknown host answer '" + cmd_.name +
-               "' (selectedColor, pickGalleryEnd, pickGalleryError, adsDismiss)";
+        return "unknown host answer " + inQuotes(cmd_.name) +
+               " (selectedColor, pickGalleryEnd, pickGalleryError, adsDismiss)";
     }
 
     std::string set() {
@@ -339,17 +372,17 @@ private:
         cmd_.value = arg(2);
         if (type == "bool") {
             cmd_.setType = SetType::BOOL;
-            if (!toBool(cmd_.value)) return "not a boolean: '" + cmd_.value + "' (true, false, 1 or 0)";
+            if (!toBool(cmd_.value)) return "not a boolean: " + inQuotes(cmd_.value) + " (true, false, 1 or 0)";
         } else if (type == "int") {
             cmd_.setType = SetType::INT;
-            if (!toInt(cmd_.value)) return "not an integer: '" + cmd_.value + "'";
+            if (!toInt(cmd_.value)) return "not an integer: " + inQuotes(cmd_.value);
         } else if (type == "float") {
             cmd_.setType = SetType::FLOAT;
-            if (!toFloat(cmd_.value)) return "not a number: '" + cmd_.value + "'";
+            if (!toFloat(cmd_.value)) return "not a number: " + inQuotes(cmd_.value);
         } else if (type == "string") {
             cmd_.setType = SetType::STRING;
         } else {
-            return "unknown type '" + type + "' (bool, int, float or string)";
+            return "unknown type " + inQuotes(type) + " (bool, int, float or string)";
         }
         return {};
     }
@@ -368,7 +401,7 @@ private:
         try {
             json::json_pointer pointer(cmd_.name);
         } catch (const json::exception&) {
-            return "bad JSON pointer '" + cmd_.name + "' (RFC 6901: empty, or /key/index/...)";
+            return "bad JSON pointer " + inQuotes(cmd_.name) + " (RFC 6901: empty, or /key/index/...)";
         }
         static const std::map<std::string, ExpectOp> ops = {{"==", ExpectOp::EQ},
                                                             {"!=", ExpectOp::NE},
@@ -378,10 +411,14 @@ private:
                                                             {">=", ExpectOp::GE},
                                                             {"contains", ExpectOp::CONTAINS}};
         const auto op = ops.find(arg(1));
-        if (op == ops.end()) return "unknown operator '" + arg(1) + "' (==, !=, <, <=, >, >=, contains)";
+        if (op == ops.end()) return "unknown operator " + inQuotes(arg(1)) + " (==, !=, <, <=, >, >=, contains)";
         cmd_.op = op->second;
         // The value is the rest of the line: JSON when it reads as JSON, otherwise a plain string.
         std::string_view rest = line_.raw.substr(tokens_[3].begin);
+        // Checked without building the value (the check and the count do not recurse); a text that
+        // is no JSON is a plain string however many brackets it holds.
+        if (nesting(rest) > kMaxValueDepth && json::accept(rest))
+            return "the value nests arrays or objects deeper than " + std::to_string(kMaxValueDepth) + " levels";
         const json parsed = json::parse(rest, nullptr, false);
         try {
             cmd_.value = parsed.is_discarded() ? json(std::string(rest)).dump() : parsed.dump();
@@ -422,7 +459,7 @@ ParsedScript ScriptParser::parse(std::string_view text, const std::string& fileN
     auto fail = [&](int line, const std::string& reason) {
         script.commands.clear();
         script.errorLine = line;
-        script.error = fileName + ":" + std::to_string(line) + ": " + reason;
+        script.error = printable(fileName) + ":" + std::to_string(line) + ": " + printable(reason);
         return script;
     };
     int number = 0;
@@ -469,7 +506,7 @@ ParsedScript ScriptParser::parseFile(const std::string& path) {
     }
     if (!text) {
         ParsedScript script;
-        script.error = name + ": cannot read the script (missing, not a regular file, or over 16 MiB)";
+        script.error = printable(name) + ": cannot read the script (missing, not a regular file, or over 16 MiB)";
         return script;
     }
     return parse(*text, name);

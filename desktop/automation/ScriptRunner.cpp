@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
@@ -13,8 +12,10 @@
 #include "desktop/automation/DealFile.h"
 #include "desktop/automation/Expectation.h"
 #include "desktop/automation/GameRecorder.h"
+#include "desktop/automation/OutputFile.h"
 #include "desktop/automation/StateDump.h"
 #include "desktop/automation/TableTargets.h"
+#include "desktop/automation/TerminalText.h"
 #include "felt/backend/Screenshot.h"
 #include "felt/backend/View.h"
 #include "felt/core/Application.h"
@@ -64,7 +65,8 @@ ScriptRunner::ScriptRunner(std::vector<ScriptCommand> commands, Options options)
     : commands_(std::move(commands)), options_(std::move(options)), firstDeal_(options_.deal) {}
 
 void ScriptRunner::fail(const ScriptCommand& command, const std::string& reason) {
-    std::fprintf(stderr, "%s:%d: %s\n", options_.fileName.c_str(), command.line, reason.c_str());
+    std::fprintf(stderr, "%s:%d: %s\n", printable(options_.fileName).c_str(), command.line,
+                 printable(reason).c_str());
     outcome_ = Outcome::FAILED;
 }
 
@@ -103,7 +105,7 @@ int ScriptRunner::run() {
             // The loop ended by itself: the launch failed, the back key ended the game, or the window
             // was closed. Only a restart can follow.
             if (!ranFrame_ && code != 0) {
-                std::fprintf(stderr, "%s: the game could not be started\n", options_.fileName.c_str());
+                std::fprintf(stderr, "%s: the game could not be started\n", printable(options_.fileName).c_str());
                 return 1;
             }
             const bool waiting = !steps_.empty() || waitFrames_ > 0 || idleCommand_;
@@ -146,6 +148,7 @@ bool ScriptRunner::beforeFrame(std::uint64_t frame) {
         director->getScheduler()->schedule([](float) {}, nullptr, 0, -1, 0, kKeepAliveKey);
     if (options_.recorder) options_.recorder->beginFrame(frame);
     const bool run = advance();
+    if (run) hostAnswerQueued_ = false;  // the frame starts with the game thread's queue
     if (run && options_.recorder) options_.recorder->frameWillRun();
     // A window whose loop is stopped (in the background) calls no before-frame hook: go on from the
     // game-thread queue instead, which the stopped loop still empties.
@@ -158,6 +161,8 @@ void ScriptRunner::continueWhileStopped() {
     Director* director = Director::getInstance();
     if (director->isAnimating() || director->isEnding()) return;
     if (advance()) {
+        // Queued after what is queued now: a host answer runs before the next step.
+        hostAnswerQueued_ = false;
         if (!director->isAnimating()) director->perform([this] { continueWhileStopped(); });
     } else {
         director->end();
@@ -186,11 +191,26 @@ bool ScriptRunner::advance() {
             return true;
         }
         if (idleCommand_) {
-            if (isIdle()) {
+            // A worker's answer comes after the same frames on any machine: the game thread waits
+            // for it here instead of drawing frames while the worker runs.
+            const bool workersOnly = idleCommand_->name == "workers";
+            if (!awaitWorkers()) {
+                fail(*idleCommand_, std::string(workersOnly ? "idle workers" : "idle") +
+                                        ": a worker thread has not answered in " +
+                                        std::to_string(kWorkerLimit.count() / 1000) +
+                                        " s (the card-back save or the no-way-back check)");
+                return false;
+            }
+            // A host answer is carried out at the start of the next frame: that frame runs first.
+            if (!hostAnswerQueued_ && (workersOnly ? !workersBusy() : isIdle())) {
                 idleCommand_ = nullptr;
             } else if (idleLeft_ == 0) {
-                fail(*idleCommand_, "idle: still busy after " + std::to_string(idleCommand_->count) +
-                                        " frames (an action runs, or a move or deal is awaited)");
+                fail(*idleCommand_,
+                     workersOnly ? "idle workers: an answer of a worker thread is still awaited after " +
+                                       std::to_string(idleCommand_->count) + " frames"
+                                 : "idle: still busy after " + std::to_string(idleCommand_->count) +
+                                       " frames (an action runs, a move or deal is awaited, or a "
+                                       "worker thread's answer)");
                 return false;
             } else {
                 --idleLeft_;
@@ -387,6 +407,7 @@ void ScriptRunner::tapControl(const ScriptCommand& command) {
 void ScriptRunner::deliverHostAnswer(const ScriptCommand& command) {
     // Through the native callbacks themselves: the answer is queued on the game thread and reaches
     // whatever game scene runs then (dropped when none does).
+    hostAnswerQueued_ = true;
     const std::vector<int>& a = command.ints;
     if (command.name == "selectedColor")
         platform::HostCallbacks::selectedColor(a[0] != 0, a[1], a[2], a[3]);
@@ -428,10 +449,11 @@ void ScriptRunner::output(const ScriptCommand& command) {
         std::fflush(stdout);
         return;
     }
-    std::ofstream file(command.name, std::ios::binary | std::ios::trunc);
-    file << text;
-    file.close();
-    if (!file) fail(command, "dump: cannot write " + command.name);
+    std::string reason;
+    std::FILE* file = openOutput(command.name, reason);
+    if (!file) return fail(command, "dump: cannot write " + command.name + ": " + reason);
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    if (std::fclose(file) != 0 || !written) fail(command, "dump: cannot write " + command.name);
 }
 
 void ScriptRunner::expect(const ScriptCommand& command) {

@@ -69,6 +69,7 @@ private:
     int waitFrames_ = 0;
     const ScriptCommand* idleCommand_ = nullptr;
     int idleLeft_ = 0;
+    bool hostAnswerQueued_ = false;  // a host answer waits in the game thread's queue for the next frame
     Outcome outcome_ = Outcome::RUNNING;
     std::uint64_t frame_ = 0;
     bool ranFrame_ = false;  // this launch reached its loop

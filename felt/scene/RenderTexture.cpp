@@ -217,6 +217,18 @@ bool RenderTexture::isSaving() {
     return queue.running > 0;
 }
 
+bool RenderTexture::hasUnansweredSaves() {
+    SaveQueue& queue = saveQueue();
+    std::lock_guard<std::mutex> lock(queue.mutex);
+    return queue.running > 0 || !queue.finished.empty();
+}
+
+bool RenderTexture::waitForSaves(std::chrono::milliseconds limit) {
+    SaveQueue& queue = saveQueue();
+    std::unique_lock<std::mutex> lock(queue.mutex);
+    return queue.done.wait_for(lock, limit, [&queue] { return queue.running == 0; });
+}
+
 void RenderTexture::draw(Renderer& renderer, const Transform2D& transform, std::uint8_t displayedOpacity) {
     if (displayedOpacity == 0) return;
     // The image's top row is the texture's top: v runs down.

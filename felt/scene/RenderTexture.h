@@ -5,6 +5,7 @@
 // The result is a Texture (getTexture) that sprites can show, and can be saved as a PNG.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -52,6 +53,10 @@ public:
     static void runFinishedSaves();
     // Some save is still writing.
     static bool isSaving();
+    // Some save is still writing, or its callback has not run on the game thread yet.
+    static bool hasUnansweredSaves();
+    // waitForSaves() for at most `limit`: false when a save is still writing then.
+    static bool waitForSaves(std::chrono::milliseconds limit);
 
     void draw(Renderer& renderer, const Transform2D& transform, std::uint8_t displayedOpacity) override;
 

@@ -245,12 +245,24 @@ void WinnabilityWatcher::startSearch(Search search) {
     worker = std::thread([this, life, job = job, search = std::move(search), limits = limits]() mutable {
         limits.cancel = &job->cancelled;
         const Found found = runSearch(search, limits);
-        if (job->cancelled.load()) return;
-        felt::Director::post([this, life, job, found] {
-            if (life.expired() || job->cancelled.load() || job->done) return;
-            finished(*job, found);
-        });
+        if (!job->cancelled.load())
+            felt::Director::post([this, life, job, found] {
+                if (life.expired() || job->cancelled.load() || job->done) return;
+                finished(*job, found);
+            });
+        {
+            std::lock_guard<std::mutex> lock(job->overMutex);
+            job->over = true;
+        }
+        job->overSignal.notify_all();
     });
+}
+
+bool WinnabilityWatcher::waitForSearch(std::chrono::milliseconds limit) const {
+    const std::shared_ptr<Job> running = job;
+    if (!running || running->done) return true;
+    std::unique_lock<std::mutex> lock(running->overMutex);
+    return running->overSignal.wait_for(lock, limit, [&running] { return running->over; });
 }
 
 void WinnabilityWatcher::finished(Job& done, const Found& found) {

@@ -17,10 +17,13 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -56,6 +59,10 @@ public:
     // A check is queued, or its search is running or its answer queued (tests and the automation
     // driver wait for this to end).
     bool isBusy() const { return pending || (job && !job->done); }
+    // Blocks until the search that runs on the worker thread, if any, is over (its answer is then
+    // queued for the game thread), for at most `limit`. False when it is still searching. Changes
+    // nothing: the automation driver waits with it instead of letting frames pass in real time.
+    bool waitForSearch(std::chrono::milliseconds limit) const;
 
 private:
     struct Record {  // a recorded move, as the history holds it
@@ -87,6 +94,10 @@ private:
         std::uint64_t generation = 0;  // of the line the search was made from
         std::size_t depth = 0;         // the table searched
         std::size_t low = 0, top = 0;  // the ancestors searched: depths low to top - 1
+        // Set by the worker as it leaves: the answer is queued (or dropped, when cancelled).
+        std::mutex overMutex;
+        std::condition_variable overSignal;
+        bool over = false;
     };
 
     void check();

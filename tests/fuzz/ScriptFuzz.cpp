@@ -1,11 +1,14 @@
 // The automation script parser: a script either parses or is refused at one line with a
-// "FILE:LINE: reason" message; a script that parses reads again, command for command, from the texts
-// it kept (which is how recordings copy commands). Scripts are not run here: they may write files.
+// "FILE:LINE: reason" message that holds nothing that could steer a terminal; a script that parses
+// reads again, command for command, from the texts it kept (which is how recordings copy commands).
+// Values nested deeper than the parser allows are among the seeds. Scripts are not run here: they may
+// write files.
 #include <cstdint>
 #include <string>
 
 #include "FuzzSupport.h"
 #include "desktop/automation/ScriptParser.h"
+#include "desktop/automation/TerminalText.h"
 
 using automation::ParsedScript;
 using automation::ScriptParser;
@@ -15,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!script.error.empty()) {
         FUZZ_CHECK(script.error.rfind("fuzz.script:", 0) == 0);
         FUZZ_CHECK(script.errorLine > 0);
+        FUZZ_CHECK(automation::printable(script.error) == script.error);
         return 0;
     }
     std::string copy;

@@ -7,11 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace scenariotest {
@@ -68,7 +71,20 @@ protected:
             ::_exit(127);
         }
         int status = 0;
-        ::waitpid(pid, &status, 0);
+        if (timeoutSeconds > 0) {
+            // A run that should end but may hang (a write that waits for ever) is killed: status -1.
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+            while (::waitpid(pid, &status, WNOHANG) == 0) {
+                if (std::chrono::steady_clock::now() > end) {
+                    ::kill(pid, SIGKILL);
+                    ::waitpid(pid, &status, 0);
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        } else {
+            ::waitpid(pid, &status, 0);
+        }
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(out), readFile(err)};
     }
 
@@ -93,6 +109,7 @@ protected:
     }
 
     fs::path dir;
+    int timeoutSeconds = 0;  // above 0: run() kills a program still running after this long
 };
 
 }  // namespace scenariotest

@@ -61,6 +61,9 @@ TEST(ScriptParser, RefusesBadLinesWithFileLineAndReason) {
         {"screenshot \"a b", 1, "a quoted argument has no closing \""},
         {"deal c01 c02", 1, "deal: the deal names 2 cards, not 52"},
         {"quit\n# done\nframes 1", 3, "nothing runs after the quit on line 1"},
+        {"idle workers soon", 1, "idle: not a number of frames: 'soon'"},
+        {"idle workers 5 6", 1, "idle: too many arguments (usage: idle [MAX] | idle workers [MAX])"},
+        {"idle 5 6", 1, "idle: too many arguments"},
     };
     for (const BadScript& c : cases) {
         const automation::ParsedScript script = ScriptParser::parse(c.text, "s.txt");
@@ -123,6 +126,82 @@ TEST(ScriptParser, ReadsArgumentsDefaultsAndComments) {
     EXPECT_EQ(nlohmann::json::parse(c[9].value), (nlohmann::json{{"card", "d13"}, {"x", 4}, {"y", 6}}));
     EXPECT_EQ(c[10].op, ExpectOp::GE);
     EXPECT_EQ(nlohmann::json::parse(c[10].value), 0.5);
+}
+
+TEST(ScriptParser, BoundsTheNestingOfAnExpectedValue) {
+    auto nested = [](std::size_t depth, const char* open, const char* close) {
+        std::string text;
+        for (std::size_t i = 0; i < depth; ++i) text += open;
+        text += "1";
+        for (std::size_t i = 0; i < depth; ++i) text += close;
+        return text;
+    };
+    const std::string deep = "deeper than 100 levels";
+    const struct {
+        std::string value;
+        const char* refused;  // a part of the reason; null when the line parses
+        bool plainString;     // read as a plain string, not as JSON
+    } cases[] = {
+        {nested(100, "[", "]"), nullptr, false},
+        {nested(100, "{\"a\":", "}"), nullptr, false},
+        {nested(101, "[", "]"), deep.c_str(), false},
+        {nested(101, "[{\"k\":", "}]"), deep.c_str(), false},
+        // As reported: the JSON writer called itself 100,000 deep and overflowed the stack.
+        {nested(100'000, "[", "]"), deep.c_str(), false},
+        {nested(100'000, "{\"a\":", "}"), deep.c_str(), false},
+        // No JSON at all (never closed), or brackets inside a string: a plain string as always.
+        {std::string(100'000, '['), nullptr, true},
+        {"\"" + nested(500, "[", "]") + "\"", nullptr, false},
+    };
+    for (const auto& c : cases) {
+        const std::string shown = c.value.substr(0, 30) + "... (" + std::to_string(c.value.size()) + " bytes)";
+        const automation::ParsedScript script = ScriptParser::parse("idle\nexpect /frame == " + c.value, "s.txt");
+        if (c.refused) {
+            EXPECT_EQ(script.errorLine, 2) << shown;
+            EXPECT_EQ(script.error.rfind("s.txt:2: expect: ", 0), 0u) << shown << " -> " << script.error;
+            EXPECT_NE(script.error.find(c.refused), std::string::npos) << shown << " -> " << script.error;
+            EXPECT_TRUE(script.commands.empty()) << shown;
+            continue;
+        }
+        ASSERT_EQ(script.error, "") << shown;
+        ASSERT_EQ(script.commands.size(), 2u) << shown;
+        const nlohmann::json value = nlohmann::json::parse(script.commands[1].value);
+        if (c.plainString)
+            EXPECT_EQ(value, c.value) << shown;
+        else
+            EXPECT_EQ(value, nlohmann::json::parse(c.value)) << shown;
+    }
+}
+
+TEST(ScriptParser, MessagesShowTheScriptsTextWithoutEscapeSequences) {
+    const struct {
+        std::string file;
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"s.txt", "jump\x1b[2J", "s.txt:1: unknown command 'jump?[2J' (see docs/automation.md)"},
+        {"s.txt", "frames \xc2\x9b" "31m", "s.txt:1: frames: not a number of frames: '?31m'"},
+        {"s.txt", "key \"\\u001b]0;owned\\u0007\"", "s.txt:1: key: unknown key '?]0;owned?'"},
+        {"s\x1b[1mx.txt", "bogus", "s?[1mx.txt:1: unknown command 'bogus'"},
+        {"s.txt", "tap-card " + std::string(100, 'z'), "s.txt:1: tap-card: bad card name '" + std::string(40, 'z') + "...'"},
+    };
+    for (const auto& c : cases) {
+        const automation::ParsedScript script = ScriptParser::parse(c.text, c.file);
+        EXPECT_EQ(script.error.substr(0, c.message.size()), c.message) << c.text;
+    }
+}
+
+TEST(ScriptParser, IdleWaitsForTheWorkersAloneWhenAsked) {
+    const automation::ParsedScript script = ScriptParser::parse("idle workers\nidle workers 7\nidle 3\n", "s.txt");
+    ASSERT_EQ(script.error, "");
+    ASSERT_EQ(script.commands.size(), 3u);
+    for (const auto& command : script.commands) EXPECT_EQ(command.kind, CommandKind::IDLE);
+    EXPECT_EQ(script.commands[0].name, "workers");
+    EXPECT_EQ(script.commands[0].count, 600);
+    EXPECT_EQ(script.commands[1].name, "workers");
+    EXPECT_EQ(script.commands[1].count, 7);
+    EXPECT_EQ(script.commands[2].name, "");
+    EXPECT_EQ(script.commands[2].count, 3);
 }
 
 }  // namespace
