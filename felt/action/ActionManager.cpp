@@ -1,9 +1,11 @@
 #include "felt/action/ActionManager.h"
 
-#include "felt/action/Action.h"
-#include "felt/scene/Node.h"
-
 #include <algorithm>
+#include <cassert>
+
+#include "felt/action/Action.h"
+#include "felt/core/Director.h"
+#include "felt/scene/Node.h"
 
 namespace felt {
 
@@ -20,6 +22,7 @@ ActionManager::Entry* ActionManager::find(const Action* action) {
 }
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
+    assert(Director::isGameThread() && "actions run on the game thread only");
     if (!action || !target || find(action)) return;
     for (const auto& entry : entries_) {
         if (entry.target == target && !entry.removed) {

@@ -53,7 +53,13 @@ void Director::post(std::function<void()> function) {
 Director::Director()
     : scheduler_(std::make_unique<Scheduler>()),
       actionManager_(std::make_unique<ActionManager>()),
-      eventDispatcher_(std::make_unique<EventDispatcher>()) {}
+      eventDispatcher_(std::make_unique<EventDispatcher>()),
+      gameThread_(std::this_thread::get_id()) {}
+
+bool Director::isGameThread() {
+    const Director* director = instance;
+    return !director || director->gameThread_ == std::this_thread::get_id();
+}
 
 Director::~Director() {
     if (runningScene_) {

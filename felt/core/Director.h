@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "felt/base/Geometry.h"
@@ -29,6 +30,9 @@ public:
     static Director* getInstance();
     // The director if it exists, without making one (destructors use it).
     static Director* peekInstance();
+    // True on the thread that made the director (the game thread), and when there is none. Debug
+    // builds assert it where a call from another thread would corrupt the scene graph.
+    static bool isGameThread();
     // Tears the singleton down (tests, and the end of the program). The next getInstance() makes a
     // fresh one.
     static void destroyInstance();
@@ -110,6 +114,7 @@ private:
     std::unique_ptr<Scheduler> scheduler_;
     std::unique_ptr<ActionManager> actionManager_;
     std::unique_ptr<EventDispatcher> eventDispatcher_;
+    std::thread::id gameThread_;
     std::unique_ptr<View> view_;
     Renderer renderer_;
 

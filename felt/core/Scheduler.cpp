@@ -1,8 +1,10 @@
 #include "felt/core/Scheduler.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "felt/base/Ref.h"
+#include "felt/core/Director.h"
 #include "felt/scene/Node.h"
 
 namespace felt {
@@ -37,6 +39,7 @@ bool Scheduler::isUpdateScheduled(const Node* node) const {
 
 void Scheduler::schedule(std::function<void(float)> callback, Node* owner, float interval, int repeat,
                          float delay, const std::string& key) {
+    assert(Director::isGameThread() && "timers are scheduled on the game thread only");
     if (!callback) return;
     unschedule(key, owner);
     timers_.push_back({std::move(callback), owner, key, interval > 0 ? interval : 0,

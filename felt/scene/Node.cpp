@@ -1,6 +1,7 @@
 #include "felt/scene/Node.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <numbers>
 
@@ -64,6 +65,8 @@ void Node::addChild(Node* child, int localZOrder) {
 }
 
 void Node::addChild(Node* child, int localZOrder, int tag) {
+    assert(Director::isGameThread() && "the scene graph is changed on the game thread only");
+    assert((!child || !child->parent_) && "a node is added to a second parent");
     if (!child || child == this || child->parent_) return;
     insertChild(child, localZOrder, tag);
 }

@@ -1,5 +1,6 @@
 #include "history/History.h"
 
+#include <cassert>
 #include <utility>
 
 History::History() {
@@ -28,6 +29,7 @@ void History::add(const bool& recycled) {
 }
 
 Command History::undo() {
+    assert(!commands.empty() && "undo on an empty history: callers check canUndo() first");
     if (commands.empty()) return Command(VariantMap{});
     VariantMap map = std::move(commands.back().asValueMap());
     commands.pop_back();

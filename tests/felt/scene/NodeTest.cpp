@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 #include <vector>
 
 #include "felt/RunningScene.h"
@@ -103,6 +104,32 @@ TEST_F(NodeTest, NodeAndWorldSpaceConvertBothWays) {
     for (Vec2 p : {Vec2(0, 0), Vec2(40, 20), Vec2(-13.5f, 7.25f)})
         expectNear(inner->convertToNodeSpace(inner->convertToWorldSpace(p)), p);
 }
+
+TEST_F(NodeTest, WorldBoundingBoxIsTheUprightBoxAroundTheNodeInTheWorld) {
+    Node* outer = Node::create();
+    outer->setPosition(100, 100);
+    outer->setScale(2);
+    Node* inner = Node::create();
+    inner->setContentSize({40, 20});
+    inner->setPosition(10, 10);
+    outer->addChild(inner);
+    scene_->addChild(outer);
+    const Rect box = inner->getWorldBoundingBox();
+    expectNear(box.origin, {120, 120});
+    expectNear(Vec2(box.size.width, box.size.height), {80, 40});
+    inner->setRotation(90);  // a quarter turn: the box is 40 wide and 80 high, about the same corner
+    const Rect turned = inner->getWorldBoundingBox();
+    expectNear(Vec2(turned.size.width, turned.size.height), {40, 80});
+}
+
+#ifndef NDEBUG
+TEST_F(NodeTest, MisuseStopsADebugBuild) {
+    Node* child = Node::create();
+    scene_->addChild(child);
+    EXPECT_DEATH(Layer::create()->addChild(child), "a node is added to a second parent");
+    EXPECT_DEATH(std::thread([] { Node::create()->addChild(Node::create()); }).join(), "game thread only");
+}
+#endif
 
 TEST_F(NodeTest, OpacityCascadesToDescendants) {
     Node* a = Node::create();
