@@ -419,7 +419,8 @@ void ScriptRunner::setValue(const ScriptCommand& command) {
 void ScriptRunner::output(const ScriptCommand& command) {
     if (command.kind == CommandKind::SCREENSHOT) {
         // Only a regular file or a new name: a device, FIFO, directory or link there is kept.
-        if (std::string why; !felt::saveSceneScreenshot(command.name, 640, 960, &why))
+        if (std::string why; !felt::saveSceneScreenshot(command.name, felt::kScreenshotWidth,
+                                                            felt::kScreenshotHeight, &why))
             fail(command, "screenshot: " + why);
         return;
     }

@@ -78,7 +78,9 @@ TEST(Screenshot, OnlyARegularFileOrANewNameTakesTheScreenshot) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         const std::string before = nodeOf(c.path);
-        if (c.refusedAs) ASSERT_EQ(unreplaceableReason(c.path), c.refusedAs);
+        if (c.refusedAs) {
+            ASSERT_EQ(unreplaceableReason(c.path), c.refusedAs);
+        }
         resetCannotSaveReport();
         std::string why;
         ::testing::internal::CaptureStderr();
