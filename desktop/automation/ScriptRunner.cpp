@@ -439,8 +439,10 @@ void ScriptRunner::setValue(const ScriptCommand& command) {
 
 void ScriptRunner::output(const ScriptCommand& command) {
     if (command.kind == CommandKind::SCREENSHOT) {
-        if (!felt::saveSceneScreenshot(command.name))
-            fail(command, "screenshot: cannot draw or write " + command.name);
+        // Only a regular file or a new name: a device, FIFO, directory or link there is kept.
+        if (std::string why; !felt::saveSceneScreenshot(command.name, felt::kScreenshotWidth,
+                                                            felt::kScreenshotHeight, &why))
+            fail(command, "screenshot: " + why);
         return;
     }
     const std::string text = StateDump::build({frame_, launch_}).dump(2, ' ', false, kReplaceBadUtf8) + "\n";

@@ -16,9 +16,6 @@ std::uint32_t byteAt(std::string_view b, std::size_t i) {
 std::uint32_t be16(std::string_view b, std::size_t i) {
     return byteAt(b, i) << 8 | byteAt(b, i + 1);
 }
-std::uint32_t be32(std::string_view b, std::size_t i) {
-    return be16(b, i) << 16 | be16(b, i + 2);
-}
 std::uint32_t le16(std::string_view b, std::size_t i) {
     return byteAt(b, i) | byteAt(b, i + 1) << 8;
 }
@@ -32,40 +29,6 @@ std::uint32_t le32(std::string_view b, std::size_t i) {
 std::optional<ImageSize> sized(std::uint32_t width, std::uint32_t height) {
     if (width == 0 || height == 0) return std::nullopt;
     return ImageSize{width, height};
-}
-
-std::optional<ImageSize> png(std::string_view b) {
-    // Signature, then the IHDR chunk: length, type, width, height (big-endian).
-    if (b.size() < 24 || b.substr(12, 4) != "IHDR") return std::nullopt;
-    return sized(be32(b, 16), be32(b, 20));
-}
-
-std::optional<ImageSize> jpeg(std::string_view b) {
-    // Walk the marker segments up to the first start-of-frame, which holds the size.
-    std::size_t i = 2;
-    while (i + 4 <= b.size()) {
-        if (byteAt(b, i) != 0xFF) return std::nullopt;
-        const std::uint32_t marker = byteAt(b, i + 1);
-        if (marker == 0xFF) {  // fill byte
-            ++i;
-            continue;
-        }
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // no length
-            i += 2;
-            continue;
-        }
-        if (marker == 0xD9 || marker == 0xDA) return std::nullopt;  // image data before any frame
-        const std::uint32_t length = be16(b, i + 2);
-        if (length < 2) return std::nullopt;
-        const bool frame =
-            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (frame) {
-            if (length < 7 || i + 9 > b.size()) return std::nullopt;
-            return sized(be16(b, i + 7), be16(b, i + 5));
-        }
-        i += 2 + length;
-    }
-    return std::nullopt;
 }
 
 std::optional<ImageSize> gif(std::string_view b) {
@@ -224,8 +187,8 @@ bool reachesImageEnd(std::string_view bytes) {
 }
 
 std::optional<ImageSize> probeImageSize(std::string_view bytes) {
-    if (bytes.starts_with("\x89PNG\r\n\x1a\n")) return png(bytes);
-    if (bytes.starts_with("\xFF\xD8\xFF")) return jpeg(bytes);
+    if (bytes.starts_with("\x89PNG\r\n\x1a\n") || bytes.starts_with("\xFF\xD8\xFF"))
+        return felt::pngOrJpegSize(bytes);
     if (bytes.starts_with("GIF87a") || bytes.starts_with("GIF89a")) return gif(bytes);
     if (bytes.starts_with("BM")) return bmp(bytes);
     if (bytes.starts_with("RIFF") && bytes.size() >= 12 && bytes.substr(8, 4) == "WEBP") return webp(bytes);

@@ -7,15 +7,12 @@
 #include <optional>
 #include <string_view>
 
+#include "felt/backend/ImageFile.h"
+
 namespace desktop {
 
-struct ImageSize {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-
-    std::uint64_t pixels() const { return std::uint64_t{width} * height; }
-    bool operator==(const ImageSize&) const = default;
-};
+// The engine's: its image reader probes PNG and JPEG headers the same way.
+using ImageSize = felt::ImageSize;
 
 // The size the header of `bytes` declares; nothing when the format is not one of the above or the
 // header is cut short or malformed.

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "felt/backend/ImageFile.h"
+
 namespace felt {
 class KeyValueStore;
 }
@@ -14,8 +16,9 @@ class KeyValueStore;
 namespace desktop {
 
 struct PhotoLimits {
-    // Larger images are refused from their header, before decoding (64 megapixels: 256 MB of RGBA).
-    std::uint64_t maxPixels = 64'000'000;
+    // Larger images are refused from their header, before decoding: the bound of every image the
+    // game reads (64 megapixels: 256 MB of RGBA).
+    std::uint64_t maxPixels = felt::kMaxImagePixels;
     // Larger files are refused without being read.
     std::uint64_t maxFileBytes = 256ull << 20;
 };

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,14 +13,42 @@ namespace felt {
 
 // Image files larger than this are not read.
 inline constexpr std::size_t kMaxImageFileBytes = 64u << 20;
+// Images of more pixels than this are refused from their header, before any pixel memory is asked
+// for: 64 megapixels, 256 MB of RGBA (an 8000 x 8000 photo). A few kilobytes of PNG or JPEG can
+// declare 30000 x 30000 pixels, gigabytes once decoded. Every image the game reads is held to it: its
+// own textures, the photos it stored, and a photo the player picks.
+inline constexpr std::uint64_t kMaxImagePixels = 64'000'000;
 
-// The pixels of an image file (path as given), or nothing when it cannot be read.
-std::optional<Image> loadImageFile(const std::string& path);
+// Pixels wide and high, as an image file's header declares them.
+struct ImageSize {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+
+    std::uint64_t pixels() const { return std::uint64_t{width} * height; }
+    bool operator==(const ImageSize&) const = default;
+};
+
+// The size the header of PNG or JPEG `bytes` declares (the PNG's IHDR chunk, the JPEG's first
+// start-of-frame marker); nothing for other formats, or when the header is cut short or malformed
+// or declares no pixels.
+std::optional<ImageSize> pngOrJpegSize(std::string_view bytes);
+
+// The pixels of a PNG or JPEG file (path as given), or nothing when it cannot be read: missing,
+// unreadable, larger than kMaxImageFileBytes, another format, cut short, damaged, or declaring more
+// than `maxPixels` pixels (refused from the header, before decoding). Then `why`, when given, says
+// which in a few words ("30000 x 30000 pixels, more than 64000000").
+std::optional<Image> loadImageFile(const std::string& path, std::string* why = nullptr,
+                                   std::uint64_t maxPixels = kMaxImagePixels);
 // SDL_image's PNG reader does not notice the end of its input: a PNG whose chunks run past the end
 // (a cut-off copy, a damaged disk) makes it loop for ever. True when `bytes` are not a PNG, or when
 // every chunk lies inside them up to IEND. loadImageFile refuses a PNG that fails it.
 bool pngChunksReachEnd(std::string_view bytes);
-// Writes `image` as a PNG; false when the file cannot be written. Safe on a worker thread.
+// Writes `image` as a PNG, written beside `path` and renamed over it once whole and synced; false
+// when it cannot be written, with the errno value in `error` (EIO when the library gave none). Says
+// nothing itself. Safe on a worker thread.
+bool writeImagePng(const Image& image, const std::string& path, int& error);
+// writeImagePng for the game's own files: a failure is said once on stderr through
+// reportCannotSave (felt/io/AtomicFile.h), as for the saved game and the settings.
 bool saveImagePng(const Image& image, const std::string& path);
 // Frees what SDL keeps for the calling thread (its error text); a worker thread that loaded or
 // saved images calls it before it ends.

@@ -1,8 +1,13 @@
 #include "felt/backend/Screenshot.h"
 
+#include <cstring>
+#include <utility>
+
 #include "felt/backend/ImageFile.h"
 #include "felt/backend/SdlRenderDevice.h"
+#include "felt/base/Log.h"
 #include "felt/core/Director.h"
+#include "felt/io/AtomicFile.h"
 #include "felt/render/Renderer.h"
 #include "felt/scene/Scene.h"
 
@@ -28,16 +33,43 @@ Image captureScene(RenderDevice& device, int width, int height) {
     return image;
 }
 
-bool saveOpaquePng(Image image, const std::string& path) {
-    if (image.empty()) return false;
-    for (std::size_t i = 3; i < image.pixels.size(); i += 4) image.pixels[i] = 255;
-    return saveImagePng(image, path);
+namespace {
+
+bool failed(std::string reason, std::string* why) {
+    if (why)
+        *why = std::move(reason);
+    else
+        log::write(log::Priority::ERROR, "felt", reason);
+    return false;
 }
 
-bool saveSceneScreenshot(const std::string& path, int width, int height) {
+}  // namespace
+
+std::string screenshotTargetProblem(const std::string& path) {
+    if (path.empty()) return "a screenshot needs a file name";
+    const std::string what = unreplaceableReason(path);
+    if (what.empty()) return {};
+    return path + " is " + what + ": a screenshot replaces only a regular file or makes a new one";
+}
+
+bool saveOpaquePng(Image image, const std::string& path, std::string* why) {
+    if (std::string problem = screenshotTargetProblem(path); !problem.empty())
+        return failed(std::move(problem), why);
+    if (image.empty()) return failed("cannot draw the screenshot " + path, why);
+    for (std::size_t i = 3; i < image.pixels.size(); i += 4) image.pixels[i] = 255;
+    int error = 0;
+    if (!writeImagePng(image, path, error))
+        return failed("cannot write the screenshot " + path + ": " + std::strerror(error), why);
+    return true;
+}
+
+bool saveSceneScreenshot(const std::string& path, int width, int height, std::string* why) {
+    // The path is looked at before anything is drawn.
+    if (std::string problem = screenshotTargetProblem(path); !problem.empty())
+        return failed(std::move(problem), why);
     std::unique_ptr<SdlRenderDevice> device = SdlRenderDevice::createOffscreen(width, height);
-    if (!device) return false;
-    return saveOpaquePng(captureScene(*device, width, height), path);
+    if (!device) return failed("cannot draw the screenshot " + path + ": no off-screen renderer", why);
+    return saveOpaquePng(captureScene(*device, width, height), path, why);
 }
 
 }  // namespace felt

@@ -48,6 +48,28 @@ bool writeAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
+std::string unreplaceableReason(const std::string& path) {
+    struct stat status {};
+    if (path.empty() || ::lstat(path.c_str(), &status) != 0) return {};
+    switch (status.st_mode & S_IFMT) {
+        case S_IFREG:
+            return {};
+        case S_IFLNK:
+            return "a symbolic link";
+        case S_IFDIR:
+            return "a directory";
+        case S_IFIFO:
+            return "a FIFO";
+        case S_IFSOCK:
+            return "a socket";
+        case S_IFCHR:
+        case S_IFBLK:
+            return "a device";
+        default:
+            return "not a regular file";
+    }
+}
+
 bool syncDirectoryOf(const std::string& path) {
     const int fd = ::open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;

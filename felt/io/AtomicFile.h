@@ -21,6 +21,14 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes);
 void reportCannotSave(const std::string& path, int error);
 void resetCannotSaveReport();
 
+// What `path` names when an atomic write must not take its place ("a FIFO", "a device", "a
+// directory", "a symbolic link", "a socket"), or "" when it may: a regular file or a name not taken
+// yet (or one that cannot be looked at, whose write then fails on its own). The rename puts a new
+// file in place of whatever the name held, so a write to a device, a FIFO or a link would replace
+// the node itself, not write through it. (Checked just before a write: something put there in
+// between is replaced.)
+std::string unreplaceableReason(const std::string& path);
+
 // Makes a rename or removal of `path` durable by syncing its directory; answers success.
 bool syncDirectoryOf(const std::string& path);
 

@@ -22,7 +22,8 @@ class Texture : public Ref {
 public:
     // An autoreleased texture of `image` (nullptr for an empty image).
     static Texture* createWithImage(Image image);
-    // A texture loaded from an image file (PNG or JPEG; path as given), or nullptr.
+    // A texture loaded from an image file (PNG or JPEG; path as given), or nullptr (loadImageFile:
+    // also for an image of more than kMaxImagePixels pixels).
     static Texture* createWithFile(const std::string& path);
     // An autoreleased stand-in for an image that could not be loaded, so what should show it is
     // still seen and still takes touches: a checkerboard with a light border, `width` x `height`

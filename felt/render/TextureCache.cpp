@@ -24,10 +24,12 @@ Texture* TextureCache::addImage(const std::string& path) {
     const std::string full = resolvePath(path);
     auto it = textures_.find(full);
     if (it != textures_.end()) return it->second.get();
-    Texture* texture = Texture::createWithFile(full);
+    std::string why;
+    std::optional<Image> image = loadImageFile(full, &why);
+    Texture* texture = image ? Texture::createWithFileImage(std::move(*image), full) : nullptr;
     if (!texture) {
         std::error_code ec;
-        log::cannotLoad(full, std::filesystem::exists(full, ec) ? "not a readable image" : "no such file");
+        log::cannotLoad(full, std::filesystem::exists(full, ec) ? why : "no such file");
         return nullptr;
     }
     textures_[full] = texture;

@@ -19,7 +19,8 @@ public:
     static TextureCache& shared();
 
     // The texture of the image file, loaded on first use; nullptr when it cannot be read (said
-    // once on stderr).
+    // once on stderr, with the reason): missing, damaged, or too large (loadImageFile's pixel bound,
+    // checked from the header before decoding).
     Texture* addImage(const std::string& path);
     // The shared placeholder texture of that pixel size (Texture::createPlaceholder), made on
     // first use; what shows an image or an atlas frame that could not be loaded draws it.

@@ -30,9 +30,9 @@ public:
               const std::string& disabledImage);
 
     // Replaces the three images; "" removes one. A normal image that cannot be loaded shows the
-    // placeholder texture (the button stays visible and can be pressed) but hasNormalImage() says
-    // false, so a caller can still leave the button out; a pressed or disabled one that cannot be
-    // loaded counts as none.
+    // placeholder texture (the button stays visible and can be pressed, at the placeholder's size
+    // unless a size is set) but hasNormalImage() says false, so a caller can tell that the picture
+    // is not the one it asked for; a pressed or disabled one that cannot be loaded counts as none.
     void loadTextures(const std::string& normalImage, const std::string& pressedImage,
                       const std::string& disabledImage);
     void loadTextureNormal(const std::string& file);

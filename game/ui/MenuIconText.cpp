@@ -6,6 +6,7 @@
 namespace {
 constexpr felt::Size kSize{128, 78};
 constexpr float kIconZoom = 0.25f;
+constexpr felt::Size kIconSize{48, 48};  // the size of every menu icon
 constexpr felt::Vec2 kIconPosition{64, 50};
 constexpr felt::Vec2 kCaptionPosition{64, 14};
 constexpr float kCaptionFontSize = 16;
@@ -28,7 +29,10 @@ bool MenuIconText::init(const std::string& icon, const std::string& caption) {
     setContentSize(kSize);
 
     felt::ui::Button* icoBtn = felt::ui::Button::create(icon);
-    if (!icoBtn || !icoBtn->hasNormalImage()) return false;
+    if (!icoBtn) return false;
+    // An icon that cannot be read shows the placeholder at the icon's size: the control stays, a
+    // player is never left without New Game (or Undo, Hint, Settings, Themes) over one file.
+    if (!icoBtn->hasNormalImage()) icoBtn->setContentSize(kIconSize);
     icoBtn->setTouchEnabled(false);  // the whole widget takes the touches
     icoBtn->setZoomScale(kIconZoom);
     icoBtn->setPosition(kIconPosition);

@@ -19,7 +19,8 @@ class Button;
 
 class MenuIconText : public felt::ui::Layout {
 public:
-    // nullptr when the icon image or the font cannot be loaded.
+    // A working control even when the icon image cannot be read (it shows the placeholder, at the
+    // icon's size) or the font cannot be opened (the caption keeps its place without glyphs).
     static MenuIconText* create(const std::string& icon, const std::string& caption);
     ~MenuIconText() override;
 

@@ -15,6 +15,7 @@
 
 #include "felt/backend/ImageFile.h"
 #include "felt/render/Image.h"
+#include "support/ForgedImages.h"
 
 namespace fs = std::filesystem;
 
@@ -56,24 +57,54 @@ void randomiseEveryFile(const std::string& assets) {
     }
 }
 
-// A deal, a King taken, a draw, both dialogs opened and closed, a picture: the paths of a game that
-// touch most of its images, fonts, atlases and sounds.
+// The menu icons gone: each control must stay, showing the placeholder.
+void removeMenuIcons(const std::string& assets) {
+    fs::remove_all(fs::path(assets) / "menu");
+}
+
+// Every PNG declares 8001 x 8000 pixels in its header, more than any image may have, the rest of its
+// bytes as they were: refused before decoding, each as a missing file.
+void declareTooManyPixels(const std::string& assets) {
+    for (const auto& entry : fs::recursive_directory_iterator(assets)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".png") continue;
+        std::stringstream bytes;
+        bytes << std::ifstream(entry.path(), std::ios::binary).rdbuf();
+        std::ofstream(entry.path(), std::ios::binary | std::ios::trunc)
+            << testsupport::withDeclaredSize(bytes.str(), 8001, 8000);
+    }
+}
+
+// A deal, a King taken and taken back, a draw, every menu control used, both dialogs opened and
+// closed, a picture: the paths of a game that touch most of its images, fonts, atlases and sounds.
+// A control whose icon cannot be read shows the placeholder and works.
 const char* const kScript = R"(# the deal of tests/data/winnable.deal
 deal d03 h04 c10 d09 c05 c07 s13 h01 d10 d12 c09 h09 h11 d06 s02 h05 s07 c08 d08 h06 s11 s06 s08 c13 s03 d02 c12 c01 s01 c02 h08 d05 h10 h03 s10 h07 d13 h02 s09 h12 c03 s05 d01 h13 d04 d07 s04 c11 d11 s12 c06 c04
 idle
+expect /game/buttons/hint != null
 tap-card c13
 idle
 expect /game/history/count == 1
+tap-node undo
+idle
+expect /game/history/count == 0
+tap-card c13
+idle
 tap-node draw
 idle
-key s  # the menu bar leaves out an item whose icon is damaged; the keys open the dialogs anyway
+expect /game/history/count == 2
+tap-node settings
 idle
 expect /game/dialogs/0/kind == "settings"
 key back
 idle
-key t
+tap-node themes
 idle
 expect /game/dialogs/0/kind == "themes"
+key back
+idle
+tap-node new
+idle
+expect /game/dialogs/0/kind == "message"
 key back
 idle
 expect /game/dialogs == []
@@ -85,9 +116,12 @@ TEST(DamagedAssets, ADamagedAssetsTreeStillStartsAndPlays) {
     const struct {
         const char* name;
         std::function<void(const std::string&)> spoil;
+        const char* reason;  // said of each spoiled file
     } cases[] = {
-        {"fonts-removed", removeFonts},
-        {"random-bytes", randomiseEveryFile},
+        {"fonts-removed", removeFonts, ": no such file"},
+        {"random-bytes", randomiseEveryFile, ": not a PNG or JPEG image"},
+        {"menu-icons-removed", removeMenuIcons, "/menu/themes.png: no such file"},
+        {"image-bombs", declareTooManyPixels, ": 8001 x 8000 pixels, more than 64000000"},
     };
     for (const auto& c : cases) {
         const std::string dir = freshDir(c.name);
@@ -106,6 +140,7 @@ TEST(DamagedAssets, ADamagedAssetsTreeStillStartsAndPlays) {
         EXPECT_NE(outcome.errors.find("felt: cannot load " + assets + "/"), std::string::npos)
             << c.name << ": the damage is reported\n"
             << outcome.errors;
+        EXPECT_NE(outcome.errors.find(c.reason), std::string::npos) << c.name << "\n" << outcome.errors;
         const auto image = felt::loadImageFile(shot);
         ASSERT_TRUE(image) << c.name;
         EXPECT_EQ(image->width, 640) << c.name;

@@ -1,7 +1,8 @@
-// The desktop host's preparation of a picked photo, on any file: it either makes the card back (90 x
-// 128) or the background and its thumbnail (640 x 960, 90 x 135), each a PNG that reads back at that
-// size, or it fails and leaves the files already there as they were. A JPEG's Exif Orientation reads
-// as a value from 1 to 8 whatever the block holds.
+// The engine's image reader and the desktop host's preparation of a picked photo, on any file. The
+// reader gives back an image of the size its header declares, never over the pixel bound. The host
+// either makes the card back (90 x 128) or the background and its thumbnail (640 x 960, 90 x 135),
+// each a PNG that reads back at that size, or it fails and leaves the files already there as they
+// were. A JPEG's Exif Orientation reads as a value from 1 to 8 whatever the block holds.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -40,6 +41,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     desktop::PhotoLimits limits;
     limits.maxPixels = 4'000'000;
     limits.maxFileBytes = 1 << 20;
+
+    // The engine's own reader (textures, stored photos): an image it gives back is the size its
+    // header declares, within the bound.
+    if (const auto image = felt::loadImageFile(source, nullptr, limits.maxPixels)) {
+        const auto declared = felt::pngOrJpegSize(fuzz::text(data, size));
+        FUZZ_CHECK(declared && declared->pixels() <= limits.maxPixels);
+        FUZZ_CHECK(image->width == static_cast<int>(declared->width) &&
+                   image->height == static_cast<int>(declared->height));
+    }
     for (const bool isCard : {true, false}) {
         const std::string files[] = {dir + PhotoPreparer::kCardFile, dir + PhotoPreparer::kBackgroundFile,
                                      dir + PhotoPreparer::kThumbnailFile};

@@ -11,8 +11,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 
 #include "felt/io/FileService.h"
+#include "support/ForgedImages.h"
 
 namespace {
 
@@ -193,6 +195,63 @@ TEST(ImageFile, APngCutShortIsRefusedAtOnce) {
     forged[33] = '\x7f';  // the length of the chunk after IHDR
     EXPECT_FALSE(felt::pngChunksReachEnd(forged));
     EXPECT_TRUE(felt::pngChunksReachEnd("not a PNG at all"));
+    fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A few hundred bytes of PNG or JPEG can declare more pixels than memory holds; the decoders ask for
+// all of it before reading a pixel. Such an image is refused from its header, with the reason, and a
+// picture within the bound still loads (shown here with a lower bound on a small real picture).
+TEST(ImageFile, AnImageDeclaringTooManyPixelsIsRefusedFromItsHeader) {
+    const fs::path dir = fs::temp_directory_path() / ("tavolin8-imagefile-bomb-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string png = (dir / "small.png").string(), jpeg = (dir / "small.jpg").string();
+    ASSERT_TRUE(felt::saveImagePng(felt::Image(16, 16, {200, 30, 40, 255}), png));
+    SDL_Surface* surface = paint(SDL_PIXELFORMAT_RGB24, true);
+    ASSERT_NE(surface, nullptr);
+    ASSERT_EQ(IMG_SaveJPG(surface, jpeg.c_str(), 90), 0) << IMG_GetError();
+    SDL_FreeSurface(surface);
+    const std::string pngBytes = felt::FileService::readBytes(png, 1 << 20).value_or("");
+    const std::string jpegBytes = felt::FileService::readBytes(jpeg, 1 << 20).value_or("");
+
+    for (const auto& [path, width, height] : {std::tuple{png, 16u, 16u}, std::tuple{jpeg, 5u, 3u}}) {
+        SCOPED_TRACE(path);
+        const std::uint64_t pixels = std::uint64_t{width} * height;
+        EXPECT_TRUE(felt::loadImageFile(path, nullptr, pixels));
+        std::string why;
+        EXPECT_FALSE(felt::loadImageFile(path, &why, pixels - 1));
+        EXPECT_EQ(why, std::to_string(width) + " x " + std::to_string(height) + " pixels, more than " +
+                           std::to_string(pixels - 1));
+    }
+
+    // Just over the shared bound of 64 megapixels (an 8000 x 8000 photo), in both kinds and shapes.
+    const struct {
+        const char* name;
+        const std::string& bytes;
+        std::uint32_t width, height;
+    } bombs[] = {
+        {"bomb.png", pngBytes, 8001, 8000},
+        {"tall.png", pngBytes, 1000, 64001},
+        {"bomb.jpg", jpegBytes, 8001, 8000},
+        {"wide.jpg", jpegBytes, 65535, 977},
+    };
+    for (const auto& bomb : bombs) {
+        SCOPED_TRACE(bomb.name);
+        const std::string forged = testsupport::withDeclaredSize(bomb.bytes, bomb.width, bomb.height);
+        ASSERT_EQ(felt::pngOrJpegSize(forged), (felt::ImageSize{bomb.width, bomb.height}));
+        ASSERT_GT(std::uint64_t{bomb.width} * bomb.height, felt::kMaxImagePixels);
+        const std::string path = (dir / bomb.name).string();
+        std::ofstream(path, std::ios::binary) << forged;
+        std::string why;
+        EXPECT_FALSE(felt::loadImageFile(path, &why));
+        EXPECT_EQ(why, std::to_string(bomb.width) + " x " + std::to_string(bomb.height) +
+                           " pixels, more than 64000000");
+    }
     fs::remove_all(dir);
 }
 

@@ -20,6 +20,7 @@
 #include "felt/scene/Sprite.h"
 #include "felt/scene/SpriteFrameCache.h"
 #include "felt/ui/Button.h"
+#include "support/ForgedImages.h"
 
 using namespace felt;
 
@@ -65,6 +66,14 @@ protected:
         std::ofstream(dir_.file(name), std::ios::binary) << bytes.substr(0, bytes.size() / 2);
         return dir_.file(name);
     }
+    // A small PNG whose header declares 8001 x 8000 pixels, just over the bound of every image.
+    std::string imageBomb(const std::string& name) {
+        const std::string whole = dir_.file("whole.png");
+        EXPECT_TRUE(saveImagePng(Image(40, 40, {10, 200, 10, 255}), whole));
+        const std::string bytes = FileService::readBytes(whole, 1 << 20).value_or("");
+        std::ofstream(dir_.file(name), std::ios::binary) << testsupport::withDeclaredSize(bytes, 8001, 8000);
+        return dir_.file(name);
+    }
     // The pixels of the scene drawn now inside `box` (design points) that are not the clear colour.
     int drawnPixels(const Rect& box) {
         const Image image = view_->capture();
@@ -85,10 +94,12 @@ TEST_F(MissingAssetTest, AnImageThatCannotBeLoadedShowsThePlaceholderWhereNothin
     const struct {
         const char* what;
         std::string path;
+        const char* reason;
     } cases[] = {
-        {"missing file", dir_.file("absent.png")},
-        {"random bytes", randomFile("random.png", 3000)},
-        {"truncated PNG", truncatedPng("truncated.png")},
+        {"missing file", dir_.file("absent.png"), "no such file"},
+        {"random bytes", randomFile("random.png", 3000), "not a PNG or JPEG image"},
+        {"truncated PNG", truncatedPng("truncated.png"), "the file is cut short"},
+        {"image bomb", imageBomb("bomb.png"), "8001 x 8000 pixels, more than 64000000"},
     };
     for (const auto& c : cases) {
         ::testing::internal::CaptureStderr();
@@ -101,7 +112,7 @@ TEST_F(MissingAssetTest, AnImageThatCannotBeLoadedShowsThePlaceholderWhereNothin
         EXPECT_EQ(sprite->getTexture(), TextureCache::shared().placeholder()) << c.what;
         EXPECT_EQ(sprite->getContentSize(), Size(kSide, kSide)) << c.what;
         // A button is its normal image: it stays visible and pressable, and tells that the image is
-        // not its own (the game leaves out a menu item without its icon).
+        // not its own.
         ui::Button* button = ui::Button::create(c.path, c.path);
         ASSERT_NE(button, nullptr) << c.what;
         EXPECT_EQ(button->getShownImage(), 1) << c.what;
@@ -110,6 +121,7 @@ TEST_F(MissingAssetTest, AnImageThatCannotBeLoadedShowsThePlaceholderWhereNothin
         EXPECT_EQ(button->getContentSize(), Size(kSide, kSide)) << c.what;
         const std::string log = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(occurrences(log, "felt: cannot load " + c.path), 1u) << c.what << ": " << log;
+        EXPECT_NE(log.find(c.path + ": " + c.reason + "\n"), std::string::npos) << c.what << ": " << log;
 
         sprite->setPosition(320, 480);
         scene_->addChild(sprite);

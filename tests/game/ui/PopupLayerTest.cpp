@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "felt/render/Image.h"
@@ -146,8 +151,44 @@ TEST_F(MenuIconTextTest, LaysOutIconOverCaption) {
     EXPECT_EQ(item->getTitle()->getString(), "Undo");
     EXPECT_FLOAT_EQ(item->getTitle()->getFontSize(), 16);
     EXPECT_NE(item->getTitle()->getFontFile().find("fonts/NotoSansCJKjp-Medium.otf"), std::string::npos);
+}
 
-    EXPECT_EQ(MenuIconText::create("menu/no-such-icon.png", "Undo"), nullptr);
+// One missing or damaged icon must not take its control away (the player would lose New Game over
+// one file): the item shows the placeholder at the icon's size and still clicks, grows and dims.
+TEST_F(MenuIconTextTest, AnIconThatCannotBeReadKeepsAWorkingControl) {
+    const std::string damaged = (std::filesystem::temp_directory_path() /
+                                 ("tavolin8-menu-icon-" + std::to_string(::getpid()) + ".png"))
+                                    .string();
+    std::ofstream(damaged, std::ios::binary) << "\x89PNG\r\n\x1a\n not the rest of a picture";
+    for (const std::string& icon : {std::string("menu/no-such-icon.png"), damaged}) {
+        SCOPED_TRACE(icon);
+        ::testing::internal::CaptureStderr();
+        MenuIconText* item = MenuIconText::create(icon, "New");
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        ASSERT_NE(item, nullptr);
+        EXPECT_NE(log.find("cannot load"), std::string::npos) << log;
+        felt::ui::Button* button = item->getButton();
+        ASSERT_NE(button, nullptr);
+        EXPECT_FALSE(button->hasNormalImage());
+        EXPECT_EQ(button->getShownImage(), 1) << "the placeholder shows";
+        EXPECT_EQ(button->getContentSize(), felt::Size(48, 48)) << "as large as the icons";
+        EXPECT_EQ(item->getContentSize(), felt::Size(128, 78));
+
+        item->setPosition(100, 100);
+        table->addChild(item);
+        int clicks = 0;
+        item->addClickListener([&](felt::Ref*) { ++clicks; });
+        Finger finger(*this, centreOf(item));
+        EXPECT_FLOAT_EQ(button->getFaceScale(), 1.25f);
+        finger.release();
+        EXPECT_EQ(clicks, 1);
+        item->setEnabled(false);
+        EXPECT_EQ(button->getOpacity(), 60);
+        tapNode(item);
+        EXPECT_EQ(clicks, 1);
+        item->removeFromParent();
+    }
+    std::filesystem::remove(damaged);
 }
 
 TEST_F(MenuIconTextTest, PressEnlargesOnlyTheIcon) {
