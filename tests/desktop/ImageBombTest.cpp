@@ -66,10 +66,11 @@ TEST(ImageBomb, AStoredPhotoDeclaringTooManyPixelsFallsBackAsAMissingOne) {
                                                         "expect /game/dialogs/0/kind == \"themes\"\n"
                                                         "quit\n");
         EXPECT_EQ(outcome.status, 0) << outcome.errors;
-        if (!c.source.empty())
+        if (!c.source.empty()) {
             EXPECT_NE(outcome.errors.find("felt: cannot load " + photo + ": 8001 x 8000 pixels, more than 64000000"),
                       std::string::npos)
                 << outcome.errors;
+        }
         fs::remove_all(dir / "data");
     }
     fs::remove_all(dir);
