@@ -1,8 +1,8 @@
 // Files of the game: the writable directory (saved game, best times, settings, made images), the assets
 // root, and VariantMap files (XML property lists, felt/io/Plist.h).
 //
-// One shared instance, used on the game thread. readBytes is static and keeps no state, so it may be
-// called from a worker thread, like writeFileAtomically (felt/io/AtomicFile.h).
+// One shared instance, used on the game thread. readBytes and readContent are static and keep no
+// state, so they may be called from a worker thread, like writeFileAtomically (felt/io/AtomicFile.h).
 // Paths are used as given; assets are found through fullPathForAsset.
 #pragma once
 

@@ -253,6 +253,21 @@ TEST(FileService, ReadContentTellsWhyAFileWasNotRead) {
     }
 }
 
+TEST(FileService, AStoreFileMessageCannotSendEscapeSequences) {
+    TempDir dir;
+    const std::string folder = dir.file("x\x1B]0;title\x07\xE9");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(::mkfifo((folder + "/settings.plist").c_str(), 0600), 0);
+    ::testing::internal::CaptureStderr();
+    const FileService::StoreFile file = FileService::loadStoreFile(
+        folder + "/settings.plist", 100, "settings", [](std::string_view, VariantMap&) { return true; });
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(file.writable);
+    EXPECT_NE(said.find("x\\x1B]0;title\\x07\\xE9/settings.plist (a FIFO)"), std::string::npos) << said;
+    EXPECT_EQ(said.find('\x1B'), std::string::npos);
+    EXPECT_EQ(said.find('\x07'), std::string::npos);
+}
+
 TEST(FileService, AssetsRoot) {
     TempDir dir;
     {
