@@ -47,23 +47,17 @@ bool isDirectory(const std::string& path) {
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// An absolute home directory: $HOME, else the password database's, else "".
 std::string homeDirectory() {
-    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    if (const char* home = std::getenv("HOME"); home && home[0] == '/') return home;
     struct passwd pw;
     struct passwd* found = nullptr;
     char buf[4096];
-    if (::getpwuid_r(::getuid(), &pw, buf, sizeof buf, &found) == 0 && found && found->pw_dir) {
+    if (::getpwuid_r(::getuid(), &pw, buf, sizeof buf, &found) == 0 && found && found->pw_dir &&
+        found->pw_dir[0] == '/') {
         return found->pw_dir;
     }
     return "";
-}
-
-std::string defaultWritablePath() {
-    // XDG: a relative XDG_DATA_HOME is invalid and ignored.
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') {
-        return withSlash(xdg) + "tavolin8/";
-    }
-    return withSlash(homeDirectory()) + ".local/share/tavolin8/";
 }
 
 // mkdir -p with mode 0700 for every directory made; answers 0 or the errno of the failure.
@@ -103,6 +97,54 @@ void removeStaleTemporaries(const std::string& dir) {
     ::closedir(d);
 }
 
+// `path` for a message: control characters and bytes that are not UTF-8 are written as \xNN, so a
+// file name cannot send escape sequences to the terminal.
+std::string printable(const std::string& path) {
+    std::string out;
+    const auto hex = [&out](unsigned char c) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "\\x%02X", c);
+        out += buf;
+    };
+    for (std::size_t i = 0; i < path.size();) {
+        const auto c = static_cast<unsigned char>(path[i]);
+        if (c < 0x80) {
+            if (c < 0x20 || c == 0x7F || c == '\\') hex(c);
+            else out.push_back(static_cast<char>(c));
+            ++i;
+            continue;
+        }
+        // A well-formed sequence of two to four bytes that is not a C1 control stays as it is.
+        std::size_t len = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+        bool ok = len > 0 && i + len <= path.size();
+        for (std::size_t k = 1; ok && k < len; ++k) ok = (static_cast<unsigned char>(path[i + k]) & 0xC0) == 0x80;
+        if (ok) {
+            const auto c1 = static_cast<unsigned char>(path[i + 1]);
+            if (c == 0xC2 && c1 < 0xA0) ok = false;                   // U+0080-U+009F
+            if (c == 0xE0 && c1 < 0xA0) ok = false;                   // overlong
+            if (c == 0xED && c1 >= 0xA0) ok = false;                  // surrogates
+            if (c == 0xF0 && c1 < 0x90) ok = false;                   // overlong
+            if (c == 0xF4 && c1 >= 0x90) ok = false;                  // above U+10FFFF
+        }
+        if (!ok) {
+            hex(c);
+            ++i;
+            continue;
+        }
+        out.append(path, i, len);
+        i += len;
+    }
+    return out;
+}
+
+const char* kindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    return "not a regular file";
+}
+
 }  // namespace
 
 FileService& FileService::shared() {
@@ -111,6 +153,15 @@ FileService& FileService::shared() {
 }
 
 FileService::FileService() = default;
+
+std::string FileService::defaultWritablePath() {
+    // XDG: a relative XDG_DATA_HOME is invalid and ignored.
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') {
+        return withSlash(xdg) + "tavolin8/";
+    }
+    const std::string home = homeDirectory();
+    return home.empty() ? kNoWritablePath : withSlash(home) + ".local/share/tavolin8/";
+}
 
 const std::string& FileService::getWritablePath() {
     prepareWritableDirectory();
@@ -132,6 +183,12 @@ void FileService::prepareWritableDirectory() {
     if (writableChecked_) return;
     writableChecked_ = true;
     if (writablePath_.empty()) writablePath_ = defaultWritablePath();
+    if (writablePath_ == kNoWritablePath) {
+        writable_ = false;
+        std::fprintf(stderr, "tavolin8: no home directory (HOME is unset or relative, and the user has none in "
+                             "the password database); the game will not be saved\n");
+        return;
+    }
     int error = makeDirectories(writablePath_.substr(0, writablePath_.size() - 1));
     if (error == 0) error = probeWritable(writablePath_);
     writable_ = error == 0;
@@ -172,17 +229,57 @@ bool FileService::renameFile(const std::string& from, const std::string& to) con
 }
 
 std::optional<std::string> FileService::readBytes(const std::string& path, std::size_t maxBytes) {
-    // O_NONBLOCK: opening a FIFO must not wait for a writer; regular files ignore the flag.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
+    Content content = readContent(path, maxBytes);
+    if (content.status != Content::Status::READ) return std::nullopt;
+    return std::move(content.bytes);
+}
+
+FileService::Content FileService::readContent(const std::string& path, std::size_t maxBytes) {
+    Content out;
+    const auto fail = [&out](Content::Status status, std::string reason) {
+        out.status = status;
+        out.reason = std::move(reason);
+        return std::move(out);
+    };
+    // Looked at before it is opened: opening a device can have effects, and a FIFO is not read.
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::size_t>(st.st_size) > maxBytes) {
+    if (path.empty()) return fail(Content::Status::ABSENT, std::strerror(ENOENT));
+    if (::stat(path.c_str(), &st) != 0) {
+        const int error = errno;
+        struct stat link;
+        // Nothing there (or a file where a directory should be, below which nothing can be).
+        if ((error == ENOENT || error == ENOTDIR) && ::lstat(path.c_str(), &link) != 0) {
+            return fail(Content::Status::ABSENT, std::strerror(error));
+        }
+        if (error == ENOENT) return fail(Content::Status::UNREADABLE, "a symbolic link to nothing");
+        if (error == ELOOP) return fail(Content::Status::UNREADABLE, "a loop of symbolic links");
+        return fail(Content::Status::UNREADABLE, std::strerror(error));
+    }
+    if (!S_ISREG(st.st_mode)) return fail(Content::Status::UNREADABLE, kindOf(st.st_mode));
+    const auto tooLarge = [&] {
+        return fail(Content::Status::TOO_LARGE, "more than " + std::to_string(maxBytes) + " bytes");
+    };
+    if (static_cast<std::size_t>(st.st_size) > maxBytes) return tooLarge();
+
+    // O_NONBLOCK: should a FIFO have taken the file's place since, opening it must not wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return fail(Content::Status::UNREADABLE, std::strerror(errno));
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
         ::close(fd);
-        return std::nullopt;
+        return fail(Content::Status::UNREADABLE, std::strerror(error));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail(Content::Status::UNREADABLE, kindOf(st.st_mode));
+    }
+    if (static_cast<std::size_t>(st.st_size) > maxBytes) {
+        ::close(fd);
+        return tooLarge();
     }
     // Reading one byte past the bound tells a file that grew while being read.
     const std::size_t cap = maxBytes == SIZE_MAX ? maxBytes : maxBytes + 1;
-    std::string bytes;
+    std::string& bytes = out.bytes;
     bytes.resize(std::min(static_cast<std::size_t>(st.st_size) + 1, cap));
     std::size_t used = 0;
     for (;;) {
@@ -193,16 +290,58 @@ std::optional<std::string> FileService::readBytes(const std::string& path, std::
         const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
         if (n < 0) {
             if (errno == EINTR) continue;
+            const int error = errno;
             ::close(fd);
-            return std::nullopt;
+            bytes.clear();
+            return fail(Content::Status::UNREADABLE, std::strerror(error));
         }
         if (n == 0) break;
         used += static_cast<std::size_t>(n);
     }
     ::close(fd);
-    if (used > maxBytes) return std::nullopt;
+    if (used > maxBytes) {
+        bytes.clear();
+        return tooLarge();
+    }
     bytes.resize(used);
-    return bytes;
+    out.status = Content::Status::READ;
+    return out;
+}
+
+FileService::StoreFile FileService::loadStoreFile(const std::string& path, std::size_t maxBytes, const char* holds,
+                                                  const Understand& understand) {
+    StoreFile out;
+    Content content = readContent(path, maxBytes);
+    switch (content.status) {
+        case Content::Status::ABSENT: return out;
+        case Content::Status::READ:
+            if (understand(content.bytes, out.values)) return out;
+            content.reason = "damaged";
+            break;
+        case Content::Status::TOO_LARGE: content.reason = "too large: " + content.reason; break;
+        case Content::Status::UNREADABLE:
+            out.writable = false;
+            std::fprintf(stderr, "tavolin8: cannot read %s (%s); it is left as it is, and the %s of this run "
+                                 "are not saved\n",
+                         printable(path).c_str(), content.reason.c_str(), holds);
+            return out;
+    }
+    // Damaged or too large: the bytes go aside whole, under a name the store never writes.
+    const std::string aside = path + ".damaged";
+    if (::rename(path.c_str(), aside.c_str()) != 0) {
+        out.writable = false;
+        std::fprintf(stderr, "tavolin8: %s is %s and cannot be kept as %s (%s); it is left as it is, and the %s "
+                             "of this run are not saved\n",
+                     printable(path).c_str(), content.reason.c_str(), printable(aside).c_str(),
+                     std::strerror(errno), holds);
+        return out;
+    }
+    syncDirectoryOf(path);
+    out.rewrite = !out.values.empty();
+    std::fprintf(stderr, "tavolin8: %s is %s; kept as %s, and the %s %s\n", printable(path).c_str(),
+                 content.reason.c_str(), printable(aside).c_str(), holds,
+                 out.rewrite ? "start from what could be read in it" : "start afresh");
+    return out;
 }
 
 // Absolute, as the writable path: files an asset names (an atlas's texture) are found beside it

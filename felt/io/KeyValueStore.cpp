@@ -33,18 +33,72 @@ void KeyValueStore::reload() {
     loaded_ = false;
     values_.clear();
     pendingWrite_ = false;
+    undo_.clear();
 }
 
-KeyValueStore::Batch::Batch(KeyValueStore& store) : store_(store) { ++store_.batches_; }
+bool KeyValueStore::isFileLeftAlone() {
+    ensureLoaded();
+    return leftAlone_;
+}
+
+KeyValueStore::Batch::Batch(KeyValueStore& store) : store_(store) {
+    store_.ensureLoaded();
+    undoMark_ = store_.undo_.size();
+    inSyncAtStart_ = store_.inSync_ && !store_.pendingWrite_;
+    writesAtStart_ = store_.savedWrites_;
+    ++store_.batches_;
+}
 
 KeyValueStore::Batch::~Batch() {
-    if (--store_.batches_ > 0 || !store_.pendingWrite_) return;
+    if (--store_.batches_ > 0) return;
+    store_.undo_.clear();
+    if (!store_.pendingWrite_) return;
     store_.pendingWrite_ = false;
     try {
         store_.save();
     } catch (...) {  // out of memory for the document: the values stay in memory, the file as it was
         store_.inSync_ = false;
     }
+}
+
+bool KeyValueStore::Batch::commit() {
+    if (store_.pendingWrite_ || !store_.inSync_) {
+        store_.pendingWrite_ = false;
+        try {
+            store_.save();
+        } catch (...) {
+            store_.inSync_ = false;
+        }
+    }
+    return store_.inSync_;
+}
+
+void KeyValueStore::Batch::takeBack() {
+    auto& undo = store_.undo_;
+    if (undo.size() <= undoMark_) return;
+    // Latest first, so each key ends with the value it had before its first change.
+    for (std::size_t i = undo.size(); i-- > undoMark_;) {
+        auto& [key, before] = undo[i];
+        if (before) {
+            store_.values_.insert_or_assign(key, std::move(*before));
+        } else {
+            store_.values_.erase(key);
+        }
+    }
+    undo.resize(undoMark_);
+    if (inSyncAtStart_ && store_.savedWrites_ == writesAtStart_) {
+        // No write reached the file since the batch began: it holds these values already.
+        store_.inSync_ = true;
+        store_.pendingWrite_ = false;
+    } else {
+        store_.pendingWrite_ = true;
+    }
+}
+
+void KeyValueStore::noteChange(const std::string& key) {
+    if (batches_ == 0) return;
+    const auto it = values_.find(key);
+    undo_.emplace_back(key, it == values_.end() ? std::nullopt : std::optional<Variant>(it->second));
 }
 
 void KeyValueStore::ensureLoaded() {
@@ -60,15 +114,15 @@ void KeyValueStore::ensureLoaded() {
     loaded_ = true;
     inSync_ = true;
     values_.clear();
+    undo_.clear();
     pendingWrite_ = false;  // the values of another file
-    std::optional<std::string> bytes = FileService::readBytes(filePath_, plist::kMaxDocumentBytes);
-    if (!bytes) return;  // never written (or unreadable: the next write replaces it)
-    if (plist::parse(*bytes, values_)) return;
-    // Damaged: keep a copy for whoever wants to look, and the readable part as the store.
-    const std::string aside = filePath_ + ".damaged";
-    std::fprintf(stderr, "tavolin8: %s is damaged; kept as %s, settings not in it are reset\n",
-                 filePath_.c_str(), aside.c_str());
-    if (writeFileAtomically(aside, *bytes) && !values_.empty()) save();
+    FileService::StoreFile file = FileService::loadStoreFile(
+        filePath_, plist::kMaxDocumentBytes, "settings",
+        [](std::string_view bytes, VariantMap& values) { return plist::parse(bytes, values); });
+    values_ = std::move(file.values);
+    leftAlone_ = !file.writable;
+    inSync_ = !leftAlone_;
+    if (file.rewrite) save();  // the readable part of a damaged file, which is now aside
 }
 
 bool KeyValueStore::hasKey(const std::string& key) {
@@ -109,7 +163,13 @@ bool KeyValueStore::setString(const std::string& key, const std::string& value) 
 
 bool KeyValueStore::remove(const std::string& key) {
     ensureLoaded();
-    if (values_.erase(key) == 0 && inSync_) return true;
+    const auto it = values_.find(key);
+    if (it == values_.end()) {
+        if (inSync_) return true;
+    } else {
+        noteChange(key);
+        values_.erase(it);
+    }
     return saveOrDefer();
 }
 
@@ -118,8 +178,10 @@ bool KeyValueStore::put(const std::string& key, Variant value) {
     auto it = values_.find(key);
     if (it != values_.end()) {
         if (it->second == value && inSync_) return true;  // a slider dragged in place writes nothing
+        if (!(it->second == value)) noteChange(key);
         it->second = std::move(value);
     } else {
+        noteChange(key);
         values_.emplace(key, std::move(value));
     }
     return saveOrDefer();
@@ -128,12 +190,14 @@ bool KeyValueStore::put(const std::string& key, Variant value) {
 bool KeyValueStore::saveOrDefer() {
     if (batches_ == 0) return save();
     pendingWrite_ = true;
-    return true;
+    return !leftAlone_;
 }
 
 bool KeyValueStore::save() {
+    if (leftAlone_) return inSync_ = false;  // the file is not ours to replace
     ++fileWrites_;
     inSync_ = writeFileAtomically(filePath_, plist::write(values_));
+    if (inSync_) ++savedWrites_;
     return inSync_;
 }
 

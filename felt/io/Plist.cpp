@@ -232,6 +232,77 @@ void putEscaped(Sink& out, std::string_view s) {
     flush(s.size());
 }
 
+constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// The bytes of `s` in base64 with padding, on one line.
+template <class Sink>
+void putBase64(Sink& out, std::string_view s) {
+    if constexpr (std::is_same_v<Sink, Counter>) {
+        out.size += (s.size() + 2) / 3 * 4;
+    } else {
+        char buf[256];  // a multiple of 4
+        std::size_t used = 0;
+        for (std::size_t i = 0; i < s.size(); i += 3) {
+            const std::size_t n = std::min<std::size_t>(3, s.size() - i);
+            std::uint32_t v = static_cast<unsigned char>(s[i]) << 16;
+            if (n > 1) v |= static_cast<unsigned char>(s[i + 1]) << 8;
+            if (n > 2) v |= static_cast<unsigned char>(s[i + 2]);
+            buf[used++] = kBase64[(v >> 18) & 63];
+            buf[used++] = kBase64[(v >> 12) & 63];
+            buf[used++] = n > 1 ? kBase64[(v >> 6) & 63] : '=';
+            buf[used++] = n > 2 ? kBase64[v & 63] : '=';
+            if (used == sizeof buf) {
+                out.put(buf, used);
+                used = 0;
+            }
+        }
+        out.put(buf, used);
+    }
+}
+
+// Base64 with padding; whitespace anywhere is skipped (other writers break the lines). Anything else
+// (a stray character, a missing or misplaced '=') makes it unreadable.
+bool decodeBase64(std::string_view text, std::string& out) {
+    out.clear();
+    std::uint32_t acc = 0;
+    int held = 0;     // sextets in `acc`
+    int padding = 0;  // '=' seen
+    for (const char ch : text) {
+        if (ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r') continue;
+        int v;
+        if (ch >= 'A' && ch <= 'Z') v = ch - 'A';
+        else if (ch >= 'a' && ch <= 'z') v = ch - 'a' + 26;
+        else if (ch >= '0' && ch <= '9') v = ch - '0' + 52;
+        else if (ch == '+') v = 62;
+        else if (ch == '/') v = 63;
+        else if (ch == '=') v = -1;
+        else return false;
+        if (v < 0) {
+            // Only in the last group, as its third or fourth character.
+            if (held < 2) return false;
+            ++padding;
+            acc <<= 6;
+            ++held;
+        } else {
+            if (padding > 0) return false;
+            acc = (acc << 6) | static_cast<std::uint32_t>(v);
+            ++held;
+        }
+        if (held == 4) {
+            const int bytes = 3 - padding;
+            // The bits a padded group leaves over must be zero, so that each value has one spelling.
+            if ((padding == 1 && (acc & 0xFF) != 0) || (padding == 2 && (acc & 0xFFFF) != 0)) return false;
+            out.push_back(static_cast<char>(acc >> 16));
+            if (bytes > 1) out.push_back(static_cast<char>((acc >> 8) & 0xFF));
+            if (bytes > 2) out.push_back(static_cast<char>(acc & 0xFF));
+            acc = 0;
+            held = 0;
+            if (padding > 0) padding = 3;  // nothing may follow a padded group
+        }
+    }
+    return held == 0;
+}
+
 class Reader {
 public:
     bool complete = true;
@@ -364,6 +435,13 @@ private:
                     if (depth >= kMaxDepth) return false;
                     out = Variant(VariantMap{});
                     readDict(node, depth + 1, out.asValueMap());
+                    return true;
+                }
+                if (std::strcmp(name, "data") == 0) {
+                    // Bytes: the writer's form of a string that XML cannot hold as text.
+                    std::string text, bytes;
+                    if (!readText(node, text) || !decodeBase64(text, bytes)) return false;
+                    out = Variant(std::move(bytes));
                     return true;
                 }
                 break;
@@ -673,9 +751,18 @@ private:
                 else out.put("<false/>\n");
                 break;
             case Variant::Type::STRING: {
-                out.put("<string>");
-                putEscaped(out, v.asString());
-                out.put("</string>\n");
+                const std::string& text = v.asString();
+                if (isValidUtf8(text)) {
+                    out.put("<string>");
+                    putEscaped(out, text);
+                    out.put("</string>\n");
+                } else {
+                    // Not UTF-8 (a file name in another encoding) or holding a character XML cannot:
+                    // its bytes, which read back exactly.
+                    out.put("<data>");
+                    putBase64(out, text);
+                    out.put("</data>\n");
+                }
                 break;
             }
             case Variant::Type::LIST: {

@@ -1,7 +1,8 @@
 // The XML property-list codec of VariantMap files: the saved game, the best times, the settings store,
 // sprite atlases and particle definitions are written and read through it.
 //
-// Elements: <dict> of <key>/value pairs, <array>, <integer>, <real>, <true/>, <false/>, <string>.
+// Elements: <dict> of <key>/value pairs, <array>, <integer>, <real>, <true/>, <false/>, <string>, and
+// <data> (base64), which reads as a string of its bytes.
 // Reading is defensive, because these files outlive crashes and may be edited or damaged:
 // - input larger than kMaxDocumentBytes or with more than kMaxTags tags is refused unparsed, so the
 //   memory used stays bounded;
@@ -9,14 +10,17 @@
 //   a cut-off file is not a trustworthy state;
 // - a well-formed document keeps its readable part: a value that cannot be read is left out of its dict
 //   (the key is absent), and in an array it becomes a NONE placeholder so that the later elements keep
-//   their positions. Unreadable are: unknown elements (<date>, <data>, ...), malformed numbers, integers
+//   their positions. Unreadable are: unknown elements (<date>, ...), malformed numbers or base64, integers
 //   outside the 32-bit range (dropped, not clamped: a clamped value would look valid), strings or keys
 //   that are not UTF-8 or hold characters XML cannot (control characters, U+FFFE, U+FFFF), and
 //   containers nested deeper than kMaxDepth.
 // Writing: keys in byte order (so equal maps give equal files), reals in the shortest form that reads
-// back to the same value, strings as UTF-8 (invalid bytes and control characters that XML cannot hold
-// become U+FFFD). NONE values are not written (a property list has no null); containers deeper than
-// kMaxDepth are left out, as the reader would drop them.
+// back to the same value. A string is written as <string> when it is UTF-8 that XML can hold, else
+// (bytes that are not UTF-8, such as a file name in another encoding, or control characters) as <data>
+// holding its bytes, so every string value reads back byte for byte and the document stays valid XML
+// in UTF-8. A key must be text: in a key, invalid bytes and control characters become U+FFFD. NONE
+// values are not written (a property list has no null); containers deeper than kMaxDepth are left
+// out, as the reader would drop them.
 #pragma once
 
 #include <cstddef>

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "felt/io/FileService.h"
+#include "felt/io/Plist.h"
 #include "ui/Captions.h"
 
 using felt::Variant;
@@ -42,30 +43,60 @@ std::string RankingUtil::filePath() {
 
 void RankingUtil::loadData() {
     ranking.clear();
-    const VariantMap map = felt::FileService::shared().readVariantMap(filePath());
-    auto it = map.find(MAP_KEY);
-    if (it == map.end() || it->second.getType() != Variant::Type::LIST) return;
-    const VariantList& list = it->second.asValueVector();
-    if (!std::all_of(list.begin(), list.end(), isNumber)) return;
-    ranking = list;
+    const felt::FileService::StoreFile file = felt::FileService::loadStoreFile(
+        filePath(), felt::plist::kMaxDocumentBytes, "best times", [](std::string_view bytes, VariantMap& values) {
+            // Only a list of numbers is taken, and only from a document read whole or whose other
+            // entries alone could not be read.
+            const bool whole = felt::plist::parse(bytes, values);
+            const auto it = values.find(MAP_KEY);
+            const bool usable = it != values.end() && it->second.getType() == Variant::Type::LIST &&
+                                std::all_of(it->second.asValueVector().begin(), it->second.asValueVector().end(),
+                                            isNumber);
+            if (!usable) {
+                values.clear();
+                return false;
+            }
+            VariantMap times{{MAP_KEY, std::move(it->second)}};
+            values = std::move(times);
+            return whole;
+        });
+    leftAlone = !file.writable;
+    if (const auto it = file.values.find(MAP_KEY); it != file.values.end()) ranking = it->second.asValueVector();
+    if (file.rewrite) write();  // the times read from a damaged file, which is now aside
 }
 
-int RankingUtil::setTime(const float& time) {
+int RankingUtil::placeOf(float time) const {
     int index = 0;
     const int count = static_cast<int>(ranking.size());
     while (index < count && !(ranking[index].asFloat() > time)) ++index;
     // Also when a longer list read from the file has better times in its first five places: the time
     // would be inserted and cut away at once.
-    if (index >= MAX_RANKS) return -1;
-    saveData(ranking, time, index);
+    return index >= MAX_RANKS ? -1 : index;
+}
+
+int RankingUtil::setTime(const float& time) {
+    const int index = placeOf(time);
+    if (index >= 0) saveData(ranking, time, index);
     return index;
+}
+
+int RankingUtil::recordTime(const float& time, bool& saved) {
+    saved = true;
+    const int index = placeOf(time);
+    if (index < 0) return -1;
+    VariantList before = ranking;
+    saveData(ranking, time, index);
+    if (lastWriteSaved) return index;
+    ranking = std::move(before);
+    saved = false;
+    return -1;
 }
 
 void RankingUtil::saveData(VariantList& list, const float& time, const int& index) {
     const int at = std::clamp(index, 0, static_cast<int>(list.size()));
     list.insert(list.begin() + at, Variant(time));
     if (list.size() > static_cast<std::size_t>(MAX_RANKS)) list.resize(MAX_RANKS);
-    write();
+    lastWriteSaved = write();
 }
 
 void RankingUtil::reset() {
@@ -73,10 +104,11 @@ void RankingUtil::reset() {
     write();
 }
 
-void RankingUtil::write() const {
+bool RankingUtil::write() const {
+    if (leftAlone) return false;  // not ours to replace
     VariantMap map;
     map[MAP_KEY] = ranking;
-    felt::FileService::shared().writeVariantMap(map, filePath());
+    return felt::FileService::shared().writeVariantMap(map, filePath());
 }
 
 std::string RankingUtil::getDataStr(const felt::Language& language, const int& index,

@@ -1,5 +1,7 @@
 // The best-times file as the game reads it at start-up: whatever the file holds, the list shown is
-// all numbers, its lines format, a new clear time is ranked, and what is written reads back the same.
+// all numbers, a file not taken whole is kept aside byte for byte, its lines format, a new clear time
+// is ranked, and what is written reads back the same.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -9,10 +11,25 @@
 #include "store/RankingUtil.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::clearWritableDir();
     const std::string path = fuzz::writableDir() + "ranking";
-    fuzz::writeFile(path, fuzz::text(data, size));
+    const std::string_view bytes = fuzz::text(data, size);
+    fuzz::writeFile(path, bytes);
     RankingUtil* ranking = RankingUtil::getInstance();
     ranking->loadData();
+
+    felt::VariantMap read;
+    const bool whole = felt::plist::parse(bytes, read);
+    const auto list = read.find(MAP_KEY);
+    const bool taken = whole && list != read.end() && list->second.getType() == felt::Variant::Type::LIST &&
+                       std::all_of(list->second.asValueVector().begin(), list->second.asValueVector().end(),
+                                   [](const felt::Variant& v) {
+                                       return v.getType() == felt::Variant::Type::FLOAT ||
+                                              v.getType() == felt::Variant::Type::INTEGER;
+                                   });
+    const auto aside = felt::FileService::readBytes(path + ".damaged", 1 << 20);
+    FUZZ_CHECK(taken ? !aside : aside && *aside == bytes);
+    FUZZ_CHECK(!ranking->isFileLeftAlone());
 
     for (const felt::Variant& time : ranking->getRanking()) {
         const auto type = time.getType();

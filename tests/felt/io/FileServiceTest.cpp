@@ -4,6 +4,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <optional>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,6 +68,42 @@ TEST(FileService, WritableDirectoryFollowsXdgThenHomeAndIsCreatedPrivate) {
     std::filesystem::current_path(cwd);
     EXPECT_EQ(files.getWritablePath(), dir.path() + "/relative/");
     EXPECT_TRUE(files.writeVariantMap({{"a", 1}}, files.getWritablePath() + "cards"));
+}
+
+TEST(FileService, ARelativeHomeIsIgnoredAsARelativeXdgDataHome) {
+    // The data must not follow the current directory: the password database's home is taken instead.
+    struct passwd pw;
+    struct passwd* found = nullptr;
+    char buf[4096];
+    ASSERT_EQ(::getpwuid_r(::getuid(), &pw, buf, sizeof buf, &found), 0);
+    const std::string expected = found && found->pw_dir && found->pw_dir[0] == '/'
+                                     ? std::string(found->pw_dir) + (std::string(found->pw_dir) == "/" ? "" : "/") +
+                                           ".local/share/tavolin8/"
+                                     : FileService::kNoWritablePath;
+    ScopedEnv xdg("XDG_DATA_HOME", "relative/data");
+    for (const char* homeValue : {"relative/home", ".", "", "~/x"}) {
+        ScopedEnv home("HOME", homeValue);
+        EXPECT_EQ(FileService::defaultWritablePath(), expected) << homeValue;
+    }
+    TempDir dir;
+    ScopedEnv home("HOME", dir.path().c_str());
+    EXPECT_EQ(FileService::defaultWritablePath(), dir.path() + "/.local/share/tavolin8/");
+}
+
+TEST(FileService, WithoutAHomeNothingIsReadOrWrittenAnywhere) {
+    FileService files;
+    files.setWritablePath(FileService::kNoWritablePath);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(files.getWritablePath(), FileService::kNoWritablePath);
+    EXPECT_FALSE(files.isWritable());
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("no home directory"), std::string::npos) << said;
+    const std::string cards = files.getWritablePath() + "cards";
+    EXPECT_EQ(FileService::readContent(cards, 100).status, FileService::Content::Status::ABSENT);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(files.writeVariantMap({{"a", 1}}, cards));  // also as root: /dev/null is no directory
+    ::testing::internal::GetCapturedStderr();
+    files.setWritablePath("");  // lets the next failure speak again
 }
 
 TEST(FileService, UnwritableDirectorySaysSoOnceAndWritesAnswerFalse) {
@@ -178,6 +215,62 @@ TEST(FileService, ReadBytesRefusesWhatItCannotBoundOrIsNoFile) {
     };
     for (const Case& c : cases) EXPECT_EQ(FileService::readBytes(c.path, c.maxBytes), c.expected) << c.path;
     EXPECT_TRUE(plist::readFile(dir.file("huge")).empty());
+}
+
+TEST(FileService, ReadContentTellsWhyAFileWasNotRead) {
+    using Status = FileService::Content::Status;
+    TempDir dir;
+    ASSERT_TRUE(writeFileAtomically(dir.file("ten"), "0123456789"));
+    const int fd = ::open(dir.file("huge").c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, 1LL << 30), 0);  // sparse
+    ::close(fd);
+    ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir(dir.file("sub").c_str(), 0700), 0);
+    ASSERT_EQ(::symlink(dir.file("ten").c_str(), dir.file("link").c_str()), 0);
+    ASSERT_EQ(::symlink(dir.file("gone").c_str(), dir.file("dangling").c_str()), 0);
+    ASSERT_EQ(::symlink(dir.file("loop").c_str(), dir.file("loop").c_str()), 0);
+    ASSERT_EQ(::symlink("/dev/zero", dir.file("zero").c_str()), 0);
+
+    const struct {
+        std::string path;
+        Status status;
+        const char* reason;
+    } cases[] = {
+        {dir.file("ten"), Status::READ, ""},
+        {dir.file("link"), Status::READ, ""},
+        {dir.file("absent"), Status::ABSENT, "No such file or directory"},
+        {dir.file("ten") + "/below", Status::ABSENT, "Not a directory"},
+        {"", Status::ABSENT, "No such file or directory"},
+        {dir.file("huge"), Status::TOO_LARGE, "more than 100 bytes"},
+        {dir.file("fifo"), Status::UNREADABLE, "a FIFO"},
+        {dir.file("sub"), Status::UNREADABLE, "a directory"},
+        {dir.file("dangling"), Status::UNREADABLE, "a symbolic link to nothing"},
+        {dir.file("loop"), Status::UNREADABLE, "a loop of symbolic links"},
+        {dir.file("zero"), Status::UNREADABLE, "a device"},
+        {"/dev/null", Status::UNREADABLE, "a device"},
+    };
+    for (const auto& c : cases) {
+        const FileService::Content content = FileService::readContent(c.path, 100);
+        EXPECT_EQ(content.status, c.status) << c.path;
+        EXPECT_EQ(content.reason, c.reason) << c.path;
+        EXPECT_EQ(content.bytes, c.status == Status::READ ? "0123456789" : "") << c.path;
+    }
+}
+
+TEST(FileService, AStoreFileMessageCannotSendEscapeSequences) {
+    TempDir dir;
+    const std::string folder = dir.file("x\x1B]0;title\x07\xE9");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(::mkfifo((folder + "/settings.plist").c_str(), 0600), 0);
+    ::testing::internal::CaptureStderr();
+    const FileService::StoreFile file = FileService::loadStoreFile(
+        folder + "/settings.plist", 100, "settings", [](std::string_view, VariantMap&) { return true; });
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(file.writable);
+    EXPECT_NE(said.find("x\\x1B]0;title\\x07\\xE9/settings.plist (a FIFO)"), std::string::npos) << said;
+    EXPECT_EQ(said.find('\x1B'), std::string::npos);
+    EXPECT_EQ(said.find('\x07'), std::string::npos);
 }
 
 TEST(FileService, AssetsRoot) {

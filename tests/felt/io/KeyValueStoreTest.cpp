@@ -1,6 +1,7 @@
 #include "felt/io/KeyValueStore.h"
 
 #include <stdexcept>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -142,6 +143,68 @@ TEST(KeyValueStore, ABatchWritesTheFileOnceWhenItsOutermostGuardEnds) {
     EXPECT_EQ(onDisk(path).at("streak"), Variant(4));
     EXPECT_EQ(store.getFileWrites(), writes + 3);
     EXPECT_EQ(dir.names(), std::vector<std::string>{"settings.plist"});
+}
+
+TEST(KeyValueStore, ABatchCommitsAtOnceAndTakesBackWhatItChanged) {
+    TempDir dir;
+    ASSERT_EQ(::mkdir(dir.file("data").c_str(), 0700), 0);
+    const std::string path = dir.file("data/settings.plist");
+    KeyValueStore store(path);
+    ASSERT_TRUE(store.setInt("a", 1));
+    ASSERT_TRUE(store.setInt("b", 2));
+    const VariantMap start{{"a", 1}, {"b", 2}};
+    auto writes = store.getFileWrites();
+    {
+        KeyValueStore::Batch batch(store);
+        store.setInt("a", 5);
+        store.setInt("a", 6);
+        store.remove("b");
+        store.setInt("c", 3);
+        EXPECT_TRUE(batch.commit());
+        EXPECT_EQ(onDisk(path), (VariantMap{{"a", 6}, {"c", 3}}));
+        EXPECT_TRUE(batch.commit()) << "nothing more to write";
+        EXPECT_EQ(store.getFileWrites(), writes + 1);
+        batch.takeBack();
+        EXPECT_EQ(store.getInt("a"), 1);
+        EXPECT_EQ(store.getInt("b"), 2);
+        EXPECT_FALSE(store.hasKey("c"));
+    }
+    EXPECT_EQ(store.getFileWrites(), writes + 2) << "the file held the committed values: written back";
+    EXPECT_EQ(onDisk(path), start);
+
+    // Batches nest: an inner one takes back its own changes only.
+    {
+        KeyValueStore::Batch outer(store);
+        store.setInt("x", 1);
+        {
+            KeyValueStore::Batch inner(store);
+            store.setInt("x", 2);
+            store.setInt("y", 2);
+            inner.takeBack();
+        }
+        EXPECT_EQ(store.getInt("x"), 1);
+        EXPECT_FALSE(store.hasKey("y"));
+    }
+    EXPECT_EQ(onDisk(path), (VariantMap{{"a", 1}, {"b", 2}, {"x", 1}}));
+    ASSERT_TRUE(store.remove("x"));
+
+    // A commit that fails leaves the file as it was; taking back then needs no write at all.
+    ASSERT_EQ(::rename(dir.file("data").c_str(), dir.file("away").c_str()), 0);
+    ASSERT_TRUE(writeFileAtomically(dir.file("data"), "a file where the directory was"));
+    writes = store.getFileWrites();
+    ::testing::internal::CaptureStderr();
+    {
+        KeyValueStore::Batch batch(store);
+        store.setInt("a", 9);
+        EXPECT_FALSE(batch.commit());
+        batch.takeBack();
+        EXPECT_EQ(store.getInt("a"), 1);
+    }
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(store.getFileWrites(), writes + 1) << "only the commit tried";
+    EXPECT_TRUE(store.setInt("a", 1)) << "in step with the file: nothing to write";
+    EXPECT_EQ(onDisk(dir.file("away/settings.plist")), start);
+    FileService::shared().setWritablePath("");  // lets the next failure speak again
 }
 
 TEST(KeyValueStore, SharedStoreFollowsTheWritableDirectory) {

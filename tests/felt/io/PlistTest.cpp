@@ -66,15 +66,54 @@ TEST(Plist, EveryKindAndNestingRoundTripsExactly) {
     EXPECT_EQ(plist::write(back), xml);
 }
 
+TEST(Plist, StringsThatAreNotXmlTextRoundTripAsBytesInAValidDocument) {
+    // A file name in Latin-1 or with control characters, as a data directory may be named: the store
+    // must give back the very bytes, and the document must stay UTF-8 XML that any reader takes.
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool asText;  // written as <string>, else as <data>
+    } cases[] = {
+        {"UTF-8 path", "/home/jos\xC3\xA9/.local/share/tavolin8/back_thum.png", true},
+        {"Latin-1 path", "/home/jos\xE9/.local/share/tavolin8/back_thum.png", false},
+        {"control characters", std::string("a\x01" "b\0c\x1B[31m", 9), false},
+        {"U+FFFE and U+FFFF", "\xEF\xBF\xBE\xEF\xBF\xBF", false},
+        {"a lone surrogate", "\xED\xA0\x80", false},
+        {"an overlong slash", "\xC0\xAF", false},
+        {"a cut sequence", "caf\xC3", false},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", false},
+        {"one byte", "\xFF", false},
+        {"two bytes", "\xFF\xFE", false},
+        {"three bytes", "\xFF\xFE\xFD", false},
+        {"DEL, tab and line ends", "a\x7F\tb\nc\rd", true},
+    };
+    for (const auto& c : cases) {
+        const VariantMap map{{"back_img_key", c.bytes}, {"list", VariantList{Variant(c.bytes)}}};
+        const std::string xml = plist::write(map);
+        EXPECT_EQ(xml.find("<string>") != std::string::npos, c.asText) << c.name << "\n" << xml;
+        EXPECT_EQ(xml.find("<data>") != std::string::npos, !c.asText) << c.name << "\n" << xml;
+        VariantMap quick, general;
+        ASSERT_TRUE(plist::parse(xml, quick)) << c.name;
+        ASSERT_TRUE(plist::parseWithXmlReader(xml, general)) << c.name;
+        EXPECT_EQ(quick.at("back_img_key").asString(), c.bytes) << c.name;
+        EXPECT_EQ(Variant(quick), Variant(map)) << c.name;
+        EXPECT_EQ(Variant(general), Variant(map)) << c.name;
+        EXPECT_EQ(plist::write(quick), xml) << c.name;
+        // The whole document is UTF-8 that XML can hold: read as a string itself, it reads back as text.
+        const VariantMap asString{{"doc", xml}};
+        EXPECT_NE(plist::write(asString).find("<string>"), std::string::npos) << c.name;
+    }
+}
+
 TEST(Plist, WriterKeepsTheDocumentWellFormed) {
-    // Invalid UTF-8, NUL and other control characters cannot be held by XML: they become U+FFFD.
+    // A key must be text: invalid UTF-8, NUL and other control characters in a key become U+FFFD.
     // NONE has no property-list form and is left out.
-    const VariantMap map{{"bad", std::string("a\xFF" "b\x01" "c\0d", 7)},
+    const VariantMap map{{std::string("k\xFF" "y\x01", 4), "v"},
                          {"none", Variant()},
                          {"list", VariantList{Variant(1), Variant(), Variant(2)}}};
     VariantMap back;
     ASSERT_TRUE(plist::parse(plist::write(map), back));
-    const VariantMap expected{{"bad", "a\uFFFDb\uFFFDc\uFFFDd"}, {"list", VariantList{Variant(1), Variant(2)}}};
+    const VariantMap expected{{"k\uFFFDy\uFFFD", "v"}, {"list", VariantList{Variant(1), Variant(2)}}};
     EXPECT_EQ(Variant(back), Variant(expected));
 }
 
@@ -117,9 +156,21 @@ TEST(Plist, DamagedOrForeignInputReadsAsEmptyOrTheReadablePart) {
              "<key>max</key><integer>2147483647</integer><key>huge</key><integer>99999999999999999999</integer>"),
          {{"max", INT_MAX}}},
         {"unknown elements",
-         doc("<key>when</key><date>2024-01-01T00:00:00Z</date><key>blob</key><data>AAEC</data>"
+         doc("<key>when</key><date>2024-01-01T00:00:00Z</date><key>blob</key><blob>AAEC</blob>"
              "<key>ok</key><true/>"),
          {{"ok", true}}},
+        {"data reads as the string of its bytes, line breaks and all",
+         doc("<key>blob</key><data>AAEC</data><key>path</key><data>\n\tL2hvbWUvam9z\n\t6S9h\n</data>"
+             "<key>none</key><data></data><key>one</key><data>/w==</data><key>two</key><data>//4=</data>"),
+         {{"blob", std::string("\0\x01\x02", 3)}, {"path", "/home/jos\xE9/a"}, {"none", ""}, {"one", "\xFF"},
+          {"two", "\xFF\xFE"}},
+         true},
+        {"malformed base64 is left out",
+         doc("<key>short</key><data>AAE</data><key>padFirst</key><data>A=AA</data><key>padInside</key>"
+             "<data>AA=A</data><key>afterPad</key><data>AA==AAAA</data><key>bits</key><data>AB==</data>"
+             "<key>alphabet</key><data>AA-_</data><key>element</key><data>AA<x/>AA</data>"
+             "<key>tooMuchPad</key><data>A===</data><key>ok</key><data>AAAA</data>"),
+         {{"ok", std::string(3, '\0')}}},
         {"keys and values out of step",
          doc("<key>lost</key><key>a</key><integer>1</integer><integer>2</integer><key>b</key><false/>"
              "<key>dangling</key>"),

@@ -1,6 +1,7 @@
 #include "store/RankingUtil.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 
@@ -150,14 +151,21 @@ TEST_F(RankingUtilTest, DamagedFilesReadAsEmpty) {
         {"a boolean", {{"ranking", VariantList{Variant(true)}}}},
     };
     for (const auto& [name, map] : cases) {
+        ::testing::internal::CaptureStderr();
         store(map);
+        const std::string said = ::testing::internal::GetCapturedStderr();
         EXPECT_TRUE(times().empty()) << name;
+        EXPECT_NE(said.find("kept as " + dir.file("ranking.damaged")), std::string::npos) << name << ": " << said;
+        EXPECT_EQ(felt::FileService::shared().readVariantMap(dir.file("ranking.damaged")), map) << name;
         EXPECT_EQ(ranking()->setTime(42), 0) << name;
+        EXPECT_EQ(fileTimes(), std::vector<float>{42}) << name;
     }
 
     std::ofstream(dir.file("ranking"))
         << "<?xml version=\"1.0\"?><plist><dict><key>ranking</key><array><real>1";
+    ::testing::internal::CaptureStderr();
     ranking()->loadData();
+    ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(times().empty()) << "truncated file";
 
     felt::FileService::shared().removeFile(dir.file("ranking"));
@@ -176,6 +184,29 @@ TEST_F(RankingUtilTest, LongerListStaysUntilTheNextRanking) {
     EXPECT_EQ(times().size(), 7u);
     EXPECT_EQ(ranking()->setTime(15), 1);
     EXPECT_EQ(fileTimes(), (std::vector<float>{10, 15, 20, 30, 40}));
+}
+
+TEST_F(RankingUtilTest, RecordTimeKeepsATimeOnlyWhenTheFileTookIt) {
+    storeTimes({60, 70});
+    bool saved = false;
+    EXPECT_EQ(ranking()->recordTime(65, saved), 1);
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(fileTimes(), (std::vector<float>{60, 65, 70}));
+
+    // The file cannot be replaced: a directory in the way of the temporary file's rename.
+    ASSERT_TRUE(felt::FileService::shared().removeFile(dir.file("ranking")));
+    ASSERT_TRUE(std::filesystem::create_directories(dir.file("ranking") + "/in-the-way"));
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(ranking()->recordTime(1, saved), -1);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(times(), (std::vector<float>{60, 65, 70})) << "the list as it was";
+
+    std::filesystem::remove_all(dir.file("ranking"));
+    storeTimes({1, 2, 3, 4, 5});
+    EXPECT_EQ(ranking()->recordTime(9, saved), -1);
+    EXPECT_TRUE(saved) << "nothing to write";
+    felt::FileService::shared().setWritablePath(dir.path());  // lets the next failure speak again
 }
 
 TEST_F(RankingUtilTest, SaveDataClampsTheIndex) {

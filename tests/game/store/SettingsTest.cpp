@@ -1,5 +1,6 @@
 #include "store/Settings.h"
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
@@ -8,6 +9,8 @@
 #include "felt/audio/Audio.h"
 #include "felt/base/Ref.h"
 #include "felt/io/FileService.h"
+#include "felt/io/KeyValueStore.h"
+#include "felt/io/Plist.h"
 #include "game/store/WritableDir.h"
 
 namespace {
@@ -178,4 +181,29 @@ TEST_F(SettingsTest, PhotoPathsAreTrustedOnlyWhenTheImageLoads) {
 
     store.setString("back_img_key", dir.file("missing.png"));
     EXPECT_EQ(Settings::getPhotoBgFilePath(&store, false, false), "");
+}
+
+// A data directory whose name is not UTF-8 (Latin-1 here): the photo path stored under it comes back
+// byte for byte after a restart, so the picked background is still found, and the settings file is
+// still a valid UTF-8 XML document.
+TEST_F(SettingsTest, PhotoPathsUnderANameThatIsNotUtf8SurviveARestart) {
+    const std::string folder = dir.file("jos\xE9-\x01");
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    const std::string photo = folder + "/back_thum.png";
+    std::ofstream(photo, std::ios::binary) << std::string(kPng, sizeof kPng - 1);
+    const std::string settingsPath = folder + "/settings.plist";
+    {
+        felt::KeyValueStore before(settingsPath);
+        ASSERT_TRUE(before.setString("back_img_key", photo));
+        ASSERT_TRUE(before.setString("p_back_s_img_key", photo));
+    }
+    felt::KeyValueStore after(settingsPath);  // the next start
+    EXPECT_EQ(after.getString("back_img_key"), photo);
+    EXPECT_EQ(Settings::getPhotoBgFilePath(&after, false, false), photo);
+    EXPECT_EQ(Settings::getPhotoBgFilePath(&after, false, true), photo);
+
+    const std::string xml = felt::FileService::readBytes(settingsPath, 1 << 20).value_or("");
+    felt::VariantMap read;
+    EXPECT_TRUE(felt::plist::parseWithXmlReader(xml, read)) << xml;
+    EXPECT_EQ(xml.find('\xE9'), std::string::npos) << "no raw Latin-1 byte in the document";
 }
