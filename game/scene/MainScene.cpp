@@ -36,7 +36,7 @@
 #include "stock/Deck.h"
 #include "store/ExtraSettings.h"
 #include "store/RankingUtil.h"
-#include "store/WinStatistics.h"
+#include "store/WinRecord.h"
 #include "tableau/Pyramid.h"
 #include "ui/Captions.h"
 #include "ui/MenuIconText.h"
@@ -578,11 +578,8 @@ void MainScene::dispClearedCB() {
 }
 
 void MainScene::dispCleared(bool restored) {
-    if (!restored) {
-        const KeyValueStore::Batch counted(*store());  // the win's five settings in one write
-        store()->setInt("clearCntKey", store()->getInt("clearCntKey", 0) + 1);
-        WinStatistics::recordWin(time);
-    }
+    // The counters, statistics and best time of the win, in both files or in neither.
+    if (!restored) rankIndex = WinRecord::record(time, dispTime, store()).rank;
     if (stackCards) stackCards->runAction(felt::FadeOut::create(0.15f));
     if (drawMenuItem) drawMenuItem->runAction(felt::FadeOut::create(0.15f));
     deck->removeAllCardsNoAnimation();
@@ -590,7 +587,6 @@ void MainScene::dispCleared(bool restored) {
     // A restore removed the scene's listeners; the back key must still work here.
     if (restored) setKeyEvent();
 
-    if (dispTime && !restored) rankIndex = RankingUtil::getInstance()->setTime(time);
     if (ClearDisplay* display = ClearDisplay::create(dealOrder, dispTime, time, rankIndex, language))
         addChild(display);
     if (CardSprite::sbPlaySE && !restored) {
