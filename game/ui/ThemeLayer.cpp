@@ -113,12 +113,7 @@ ThemeLayer* ThemeLayer::create(const felt::Language& language, const Callback& c
     return felt::createAutoreleased(layer);
 }
 
-ThemeLayer::~ThemeLayer() {
-    for (felt::Ref* field : std::initializer_list<felt::Ref*>{
-             cardSelected, selected, particleSelected, colorSprite, cardFaceSelected, scale1, scale2, scale3,
-             touchedItem, colorCardItem, photoCardItem, bgItem})
-        if (field) field->release();
-}
+ThemeLayer::~ThemeLayer() = default;
 
 std::string ThemeLayer::getThemeTitle(const bool& isCard, const bool& japanese) {
     return caption(isCard ? Caption::CARD_BACK : Caption::BACKGROUND, japanese);
@@ -505,39 +500,15 @@ void ThemeLayer::changeBgImg() {
 
 // --- accessors -------------------------------------------------------------------------------------
 
-void ThemeLayer::setCardSelected(felt::Sprite* value) {
-    felt::assignRetained(cardSelected, value);
-}
-void ThemeLayer::setSelected(felt::Sprite* value) {
-    felt::assignRetained(selected, value);
-}
-void ThemeLayer::setParticleSelected(felt::Sprite* value) {
-    felt::assignRetained(particleSelected, value);
-}
-void ThemeLayer::setColorSprite(ItemSprite* value) {
-    felt::assignRetained(colorSprite, value);
-}
-void ThemeLayer::setCardFaceSelected(felt::Sprite* value) {
-    felt::assignRetained(cardFaceSelected, value);
-}
-void ThemeLayer::setScale1(felt::Sprite* value) {
-    felt::assignRetained(scale1, value);
-}
-void ThemeLayer::setScale2(felt::Sprite* value) {
-    felt::assignRetained(scale2, value);
-}
-void ThemeLayer::setScale3(felt::Sprite* value) {
-    felt::assignRetained(scale3, value);
-}
-void ThemeLayer::setTouchedItem(ItemSprite* value) {
-    felt::assignRetained(touchedItem, value);
-}
-void ThemeLayer::setColorCardItem(ItemSprite* value) {
-    felt::assignRetained(colorCardItem, value);
-}
-void ThemeLayer::setPhotoCardItem(ItemSprite* value) {
-    felt::assignRetained(photoCardItem, value);
-}
-void ThemeLayer::setBgItem(ItemSprite* value) {
-    felt::assignRetained(bgItem, value);
-}
+void ThemeLayer::setCardSelected(felt::Sprite* value) { cardSelected = value; }
+void ThemeLayer::setSelected(felt::Sprite* value) { selected = value; }
+void ThemeLayer::setParticleSelected(felt::Sprite* value) { particleSelected = value; }
+void ThemeLayer::setColorSprite(ItemSprite* value) { colorSprite = value; }
+void ThemeLayer::setCardFaceSelected(felt::Sprite* value) { cardFaceSelected = value; }
+void ThemeLayer::setScale1(felt::Sprite* value) { scale1 = value; }
+void ThemeLayer::setScale2(felt::Sprite* value) { scale2 = value; }
+void ThemeLayer::setScale3(felt::Sprite* value) { scale3 = value; }
+void ThemeLayer::setTouchedItem(ItemSprite* value) { touchedItem = value; }
+void ThemeLayer::setColorCardItem(ItemSprite* value) { colorCardItem = value; }
+void ThemeLayer::setPhotoCardItem(ItemSprite* value) { photoCardItem = value; }
+void ThemeLayer::setBgItem(ItemSprite* value) { bgItem = value; }

@@ -140,18 +140,18 @@ private:
     Callback callback;
     std::vector<int> bgPositions;
     std::vector<int> cardPositions;
-    felt::Sprite* cardSelected = nullptr;      // retained
-    felt::Sprite* selected = nullptr;          // retained
-    felt::Sprite* particleSelected = nullptr;  // retained
-    ItemSprite* colorSprite = nullptr;         // retained
-    felt::Sprite* cardFaceSelected = nullptr;  // retained
-    felt::Sprite* scale1 = nullptr;            // retained
-    felt::Sprite* scale2 = nullptr;            // retained
-    felt::Sprite* scale3 = nullptr;            // retained
-    ItemSprite* touchedItem = nullptr;         // retained
-    ItemSprite* colorCardItem = nullptr;       // retained
-    ItemSprite* photoCardItem = nullptr;       // retained
-    ItemSprite* bgItem = nullptr;              // retained
+    felt::RefPtr<felt::Sprite> cardSelected;
+    felt::RefPtr<felt::Sprite> selected;
+    felt::RefPtr<felt::Sprite> particleSelected;
+    felt::RefPtr<ItemSprite> colorSprite;
+    felt::RefPtr<felt::Sprite> cardFaceSelected;
+    felt::RefPtr<felt::Sprite> scale1;
+    felt::RefPtr<felt::Sprite> scale2;
+    felt::RefPtr<felt::Sprite> scale3;
+    felt::RefPtr<ItemSprite> touchedItem;
+    felt::RefPtr<ItemSprite> colorCardItem;
+    felt::RefPtr<ItemSprite> photoCardItem;
+    felt::RefPtr<ItemSprite> bgItem;
     float offset = 0;
     felt::ui::ListView* list_ = nullptr;  // child
 };
