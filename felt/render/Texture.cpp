@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "felt/backend/ImageFile.h"
-#include "felt/scene/Node.h"
+#include "felt/render/Redraw.h"
 
 namespace felt {
 
@@ -59,7 +59,7 @@ void Texture::setImage(Image image) {
     pixelsDropped_ = false;
     fileBacked_ = false;
     changed_ = true;
-    Node::markSceneChanged();
+    Redraw::request();
 }
 
 void Texture::setImageFromFile(Image image) {

@@ -6,7 +6,6 @@
 #include "felt/backend/ImageFile.h"
 #include "felt/base/Log.h"
 #include "felt/io/FileService.h"
-#include "felt/scene/Node.h"
 
 namespace felt {
 

@@ -17,7 +17,6 @@
 
 namespace felt {
 
-bool Node::sceneChanged_ = true;
 
 namespace {
 std::uint64_t nextOrderOfArrival = 1;

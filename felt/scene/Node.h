@@ -19,6 +19,7 @@
 
 #include "felt/base/Geometry.h"
 #include "felt/base/Ref.h"
+#include "felt/render/Redraw.h"
 #include "felt/render/Transform2D.h"
 
 namespace felt {
@@ -164,12 +165,8 @@ public:
     virtual void draw(Renderer& renderer, const Transform2D& transform, std::uint8_t displayedOpacity);
 
     // Something visible changed since the last drawn frame (any node). The director clears it.
-    static void markSceneChanged() { sceneChanged_ = true; }
-    static bool takeSceneChanged() {
-        bool changed = sceneChanged_;
-        sceneChanged_ = false;
-        return changed;
-    }
+    static void markSceneChanged() { Redraw::request(); }
+    static bool takeSceneChanged() { return Redraw::take(); }
 
 protected:
     Node();
@@ -181,7 +178,6 @@ private:
     void insertChild(Node* child, int localZOrder, int tag);
     void detachChild(Node* child, std::size_t index, bool cleanup);
 
-    static bool sceneChanged_;
 
     Node* parent_ = nullptr;
     mutable std::vector<Node*> children_;  // retained
