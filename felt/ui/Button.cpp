@@ -206,6 +206,15 @@ void Button::onPressStateChangedToDisabled() {
     applyLook(Look::DISABLED);
 }
 
+Rect Button::getFocusBounds() const {
+    const Rect box = getWorldBoundingBox();
+    if (!title_) return box;
+    const Rect title = title_->getWorldBoundingBox();
+    const float minX = std::min(box.getMinX(), title.getMinX()), maxX = std::max(box.getMaxX(), title.getMaxX());
+    const float minY = std::min(box.getMinY(), title.getMinY()), maxY = std::max(box.getMaxY(), title.getMaxY());
+    return Rect(minX, minY, maxX - minX, maxY - minY);
+}
+
 int Button::getShownImage() const {
     if (pressed_ && pressed_->isVisible()) return 2;
     if (disabled_ && disabled_->isVisible()) return 3;

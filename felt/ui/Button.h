@@ -75,6 +75,10 @@ public:
     // Which image is shown now, for tests and tools: 0 none, 1 normal, 2 pressed, 3 disabled.
     int getShownImage() const;
 
+    bool takesKeyboardFocus() const override { return true; }
+    // The button and its title (a caption wider than the button sticks out).
+    Rect getFocusBounds() const override;
+
 protected:
     Button();
 

@@ -50,6 +50,8 @@ public:
     int getShownBackground() const;
     bool isCrossShown() const;
 
+    bool takesKeyboardFocus() const override { return true; }
+
 protected:
     CheckBox();
     void onClicked() override;

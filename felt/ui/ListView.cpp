@@ -262,6 +262,21 @@ void ListView::jumpToBottom() {
     jumpToOffset(getMaxScrollOffset());
 }
 
+void ListView::scrollToShow(const Node& descendant, float margin) {
+    doLayout();
+    const Rect clip = getWorldClipRect();
+    const Rect box = descendant.getWorldBoundingBox();
+    float offset = getScrollOffset();
+    // A larger offset scrolls the content up, bringing lower rows into view.
+    if (box.getMinY() < clip.getMinY())
+        offset += clip.getMinY() - box.getMinY() + margin;
+    else if (box.getMaxY() > clip.getMaxY())
+        offset -= box.getMaxY() - clip.getMaxY() + margin;
+    else
+        return;
+    jumpToOffset(std::clamp(offset, 0.0f, getMaxScrollOffset()));
+}
+
 void ListView::jumpToOffset(float offset) {
     refreshLayoutIfNeeded();
     physics_.jumpTo(offset);

@@ -60,6 +60,11 @@ public:
     // Dragged by a finger, or still moving after one (inertia, spring).
     bool isScrolling() const;
 
+    // Keyboard play: the rows take the focus, not the list, which scrolls them into view.
+    bool takesKeyboardFocus() const override { return false; }
+    Node* getScrolledContent() const override { return getInnerContainer(); }
+    void scrollToShow(const Node& descendant, float margin) override;
+
     // --- scroll bar -----------------------------------------------------------------------------
     void setScrollBarEnabled(bool enabled);
     bool isScrollBarEnabled() const { return scrollBarEnabled_; }

@@ -124,6 +124,11 @@ void Slider::addEventListener(EventCallback callback) {
     if (callback) callbacks_.push_back(std::move(callback));
 }
 
+std::optional<Widget::ArrowDrag> Slider::arrowDrag(int direction) const {
+    const Vec2 thumb = getThumbPosition();
+    return ArrowDrag{thumb, thumb + Vec2(getContentSize().width / 20 * static_cast<float>(direction), 0)};
+}
+
 Vec2 Slider::getThumbPosition() const {
     const Size size = getContentSize();
     return {size.width * getFraction(), size.height / 2};

@@ -52,6 +52,10 @@ public:
     // The thumb's centre in the slider's node space.
     Vec2 getThumbPosition() const;
 
+    bool takesKeyboardFocus() const override { return true; }
+    // From the thumb, a twentieth of the track.
+    std::optional<ArrowDrag> arrowDrag(int direction) const override;
+
     bool containsLocalPoint(const Vec2& localPoint) const override;
     void setContentSize(const Size& size) override;
 

@@ -114,6 +114,10 @@ bool Widget::hitTest(const Vec2& worldPoint) const {
     return true;
 }
 
+std::optional<Widget::ArrowDrag> Widget::arrowDrag(int) const {
+    return std::nullopt;
+}
+
 Rect Widget::getWorldClipRect() const {
     const Size& size = getContentSize();
     return transformRect(getNodeToWorldTransform(), Rect(0, 0, size.width, size.height));

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "felt/base/Ref.h"
@@ -77,6 +78,27 @@ public:
     virtual void onPressStateChangedToNormal() {}
     virtual void onPressStateChangedToPressed() {}
     virtual void onPressStateChangedToDisabled() {}
+
+    // --- keyboard play: what a focus ring and the keys do with the widget -------------------------
+    // The widget takes the focus ring, and Enter or Space taps it. Touchable widgets do, except the
+    // ones that only hold others (a list).
+    virtual bool takesKeyboardFocus() const { return isTouchEnabled(); }
+    // The world rectangle the focus ring goes round: the widget's box (and its caption where that
+    // sticks out).
+    virtual Rect getFocusBounds() const { return getWorldBoundingBox(); }
+    // For a widget whose value Left and Right change instead of moving the ring (a slider): the drag
+    // in its node space, `from` to `to`, that changes the value by one step towards `direction`
+    // (-1 left, +1 right). Nothing for other widgets.
+    struct ArrowDrag {
+        Vec2 from, to;
+    };
+    virtual std::optional<ArrowDrag> arrowDrag(int direction) const;
+    // For a widget that scrolls what it holds (a list): the node whose space does not move as it
+    // scrolls, or null.
+    virtual Node* getScrolledContent() const { return nullptr; }
+    // Scrolls until `descendant` lies inside the widget with `margin` points to spare (nothing for a
+    // widget that does not scroll).
+    virtual void scrollToShow(const Node& descendant, float margin) { (void)descendant, (void)margin; }
 
     // Clips its children's drawing (and touches) to its rectangle; Layouts use it.
     virtual bool isClippingChildren() const { return false; }

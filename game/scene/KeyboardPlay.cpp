@@ -1,3 +1,6 @@
+// Keyboard play (what it does is in KeyboardPlay.h). Sections: the helpers that find dialogs and
+// their controls; Targets and focus (what the ring can go to, and moving it); Keys (the table's and a
+// dialog's); Touches made by keys; Deal codes (Ctrl+V); The ring (its bars, laid out on the target).
 #include "scene/KeyboardPlay.h"
 
 #include <algorithm>
@@ -13,9 +16,6 @@
 #include "felt/scene/ColorLayer.h"
 #include "felt/scene/Label.h"
 #include "felt/ui/Button.h"
-#include "felt/ui/CheckBox.h"
-#include "felt/ui/ListView.h"
-#include "felt/ui/Slider.h"
 #include "felt/ui/Widget.h"
 #include "scene/MainScene.h"
 #include "stock/Deck.h"
@@ -70,14 +70,11 @@ void collectDialogs(Node* node, std::vector<Node*>& out) {
     }
 }
 
-// What in a dialog takes a tap: buttons, check boxes, sliders, theme items and touchable rows.
+// What in a dialog takes a tap: the widgets that take the keyboard focus, and the theme items.
 bool isControl(const Node* node) {
-    if (dynamic_cast<const felt::ui::Button*>(node) || dynamic_cast<const felt::ui::CheckBox*>(node) ||
-        dynamic_cast<const felt::ui::Slider*>(node))
-        return true;
     if (auto* item = dynamic_cast<const ThemeLayer::ItemSprite*>(node)) return item->selectable;
     auto* widget = dynamic_cast<const felt::ui::Widget*>(node);
-    return widget && widget->isTouchEnabled() && !dynamic_cast<const felt::ui::ListView*>(node);
+    return widget && widget->takesKeyboardFocus();
 }
 
 void collectControls(Node* node, std::vector<Node*>& out) {
@@ -111,9 +108,10 @@ void sortReadingOrder(std::vector<KeyboardPlay::Target>& targets) {
     });
 }
 
-felt::ui::ListView* listOf(const Node* node) {
+// The scrolling widget (a list) that holds `node`, or null.
+felt::ui::Widget* listOf(const Node* node) {
     for (Node* up = node ? node->getParent() : nullptr; up; up = up->getParent())
-        if (auto* list = dynamic_cast<felt::ui::ListView*>(up)) return list;
+        if (auto* widget = dynamic_cast<felt::ui::Widget*>(up); widget && widget->getScrolledContent()) return widget;
     return nullptr;
 }
 
@@ -192,19 +190,13 @@ std::vector<KeyboardPlay::Target> KeyboardPlay::targets() const {
     std::vector<Target> out;
     auto add = [&out](Target::Kind kind, Node* node) {
         if (!node || !shown(node)) return;
-        Rect rect = node->getWorldBoundingBox();
-        const Vec2 point = centreOf(rect);
-        // A title wider than its button (Japanese captions) is inside the ring too.
-        if (auto* button = dynamic_cast<felt::ui::Button*>(node); button && button->getTitleLabel()) {
-            const Rect title = button->getTitleLabel()->getWorldBoundingBox();
-            const float minX = std::min(rect.getMinX(), title.getMinX()), maxX = std::max(rect.getMaxX(), title.getMaxX());
-            const float minY = std::min(rect.getMinY(), title.getMinY()), maxY = std::max(rect.getMaxY(), title.getMaxY());
-            rect = Rect(minX, minY, maxX - minX, maxY - minY);
-        }
+        const Vec2 point = centreOf(node->getWorldBoundingBox());
+        auto* widget = dynamic_cast<felt::ui::Widget*>(node);
+        const Rect rect = widget ? widget->getFocusBounds() : node->getWorldBoundingBox();
         Target target{kind, node, rect, point, nullptr, Vec2()};
-        if (felt::ui::ListView* list = listOf(node)) {
+        if (felt::ui::Widget* list = listOf(node)) {
             target.list = list;
-            target.inList = list->getInnerContainer()->convertToNodeSpace(target.point);
+            target.inList = list->getScrolledContent()->convertToNodeSpace(target.point);
         }
         out.push_back(target);
     };
@@ -332,7 +324,7 @@ void KeyboardPlay::moveFocus(Direction direction) {
             if (!vertical && aside > kRowTolerance) continue;
             // From outside a list only its rows in view are on the way.
             if (!inList && target.list &&
-                !static_cast<felt::ui::Widget*>(target.list)->getWorldClipRect().containsPoint(target.point))
+                !target.list->getWorldClipRect().containsPoint(target.point))
                 continue;
             bool better = !found;
             if (vertical) {
@@ -355,7 +347,7 @@ void KeyboardPlay::moveFocus(Direction direction) {
         Vec2 from = current->point;
         if (current->list && vertical) {
             // Leaving the list: from its edge that way, where the row would be if it showed.
-            const Rect clip = static_cast<felt::ui::Widget*>(current->list)->getWorldClipRect();
+            const Rect clip = current->list->getWorldClipRect();
             from.y = direction == Direction::UP ? clip.getMaxY() : clip.getMinY();
         }
         best = search(false, from);
@@ -514,7 +506,8 @@ void KeyboardPlay::dialogKey(Node* dialog, KeyCode code) {
     }
     const std::optional<Target> target = focused();
     if (!target) return;
-    const bool onSlider = dynamic_cast<felt::ui::Slider*>(target->node) != nullptr;
+    auto* widget = dynamic_cast<felt::ui::Widget*>(target->node);
+    const bool onSlider = widget && widget->arrowDrag(1);
     switch (code) {
         case KeyCode::UP:
             moveFocus(Direction::UP);
@@ -561,37 +554,23 @@ void KeyboardPlay::tapNode(Node* node) {
 }
 
 void KeyboardPlay::nudgeSlider(Node* node, int step) {
-    auto* slider = dynamic_cast<felt::ui::Slider*>(node);
-    if (!slider) return;
-    scrollIntoView(slider);
-    const Vec2 thumb = slider->getThumbPosition();
-    const float width = slider->getContentSize().width;
+    auto* widget = dynamic_cast<felt::ui::Widget*>(node);
+    const std::optional<felt::ui::Widget::ArrowDrag> drag = widget ? widget->arrowDrag(step) : std::nullopt;
+    if (!drag) return;
+    scrollIntoView(widget);
     // Held by the thumb, so the value moves by exactly the distance dragged.
-    felt::RefPtr<felt::Touch> touch(new felt::Touch(TOUCH_ID, slider->convertToWorldSpace(thumb)));
+    felt::RefPtr<felt::Touch> touch(new felt::Touch(TOUCH_ID, widget->convertToWorldSpace(drag->from)));
     touch->release();
     felt::EventDispatcher* events = felt::Director::getInstance()->getEventDispatcher();
     events->dispatchTouchBegan(touch.get());
-    touch->setLocation(slider->convertToWorldSpace(thumb + Vec2(width / 20 * static_cast<float>(step), 0)));
+    touch->setLocation(widget->convertToWorldSpace(drag->to));
     events->dispatchTouchMoved(touch.get());
     events->dispatchTouchEnded(touch.get());
 }
 
 void KeyboardPlay::scrollIntoView(Node* node) {
-    felt::ui::ListView* list = listOf(node);
-    if (!list) return;
-    list->doLayout();
     constexpr float kMargin = 40;  // points kept between the control and the list's edge
-    const Rect clip = list->getWorldClipRect();
-    const Rect box = node->getWorldBoundingBox();
-    float offset = list->getScrollOffset();
-    // A larger offset scrolls the content up, bringing lower rows into view.
-    if (box.getMinY() < clip.getMinY())
-        offset += clip.getMinY() - box.getMinY() + kMargin;
-    else if (box.getMaxY() > clip.getMaxY())
-        offset -= box.getMaxY() - clip.getMaxY() + kMargin;
-    else
-        return;
-    list->jumpToOffset(std::clamp(offset, 0.0f, list->getMaxScrollOffset()));
+    if (felt::ui::Widget* list = listOf(node)) list->scrollToShow(*node, kMargin);
 }
 
 // ----------------------------------------------------------------------------------------------

@@ -32,6 +32,7 @@
 #include "felt/event/EventListener.h"
 #include "felt/event/KeyCode.h"
 #include "felt/scene/Node.h"
+#include "felt/ui/Widget.h"
 
 namespace felt {
 class ColorLayer;
@@ -58,7 +59,7 @@ public:
         felt::Vec2 point;            // where a tap on it touches, world points
         // A control in a scrolling list: the list, and the control's centre in the list's content
         // (which does not move as the list scrolls, so rows out of view keep their order).
-        felt::Node* list = nullptr;
+        felt::ui::Widget* list = nullptr;
         felt::Vec2 inList;
     };
 
