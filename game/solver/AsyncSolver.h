@@ -1,15 +1,12 @@
-// Runs solve() on a worker thread and hands the result to the game thread through the director's
-// queue (felt::Director::post), so a search never holds up a frame. One search at a time: starting
-// another or cancelling stops the running one, and a cancelled search never calls back, even when
-// its result was already queued. Made, used and destroyed on the game thread; the destructor
-// cancels and waits for the worker, which stops within a few hundred positions.
+// Runs solve() off the game thread (BackgroundSearch) and hands the result to the game thread, so a
+// search never holds up a frame. One search at a time: starting another or cancelling stops the
+// running one, and a cancelled search never calls back, even when its result was already queued.
+// Made, used and destroyed on the game thread.
 #pragma once
 
-#include <atomic>
 #include <functional>
-#include <memory>
-#include <thread>
 
+#include "solver/BackgroundSearch.h"
 #include "solver/Solver.h"
 
 namespace solver {
@@ -18,28 +15,17 @@ class AsyncSolver final {
 public:
     using Callback = std::function<void(const Result& result)>;
 
-    AsyncSolver() = default;
-    ~AsyncSolver();
-    AsyncSolver(const AsyncSolver&) = delete;
-    AsyncSolver& operator=(const AsyncSolver&) = delete;
-
     // Cancels the running search, then solves `position` off the game thread; `callback` runs on
     // the game thread with the result unless the search is cancelled first. `limits.cancel` is
-    // replaced by the solver's own flag.
+    // replaced by the search's own flag.
     void start(const Position& position, Limits limits, Callback callback);
     // Stops the running search; its callback will not run.
-    void cancel();
+    void cancel() { search_.cancel(); }
     // A search was started and its callback has neither run nor been cancelled.
-    bool isRunning() const { return job && !job->finished && !job->cancelled; }
+    bool isRunning() const { return search_.isRunning(); }
 
 private:
-    struct Job {
-        std::atomic<bool> cancelled{false};
-        bool finished = false;  // game thread only: the callback ran
-    };
-
-    std::shared_ptr<Job> job;
-    std::thread worker;
+    BackgroundSearch<Result> search_;
 };
 
 }  // namespace solver

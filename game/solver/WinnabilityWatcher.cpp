@@ -169,7 +169,7 @@ void WinnabilityWatcher::check() {
     if (!now) return;  // still moving: the end of the move asks again
     const std::size_t depth = table.recordedMoves().size();
     sync(*now, depth);
-    if (job && !job->done && job->generation == generation && job->depth == depth) return;
+    if (search.isRunning() && searched.generation == generation && searched.depth == depth) return;
     cancelSearch();
 
     if (noticedFrom && depth < *noticedFrom) {
@@ -234,39 +234,21 @@ WinnabilityWatcher::Found WinnabilityWatcher::runSearch(const Search& search, co
     return found;
 }
 
-void WinnabilityWatcher::startSearch(Search search) {
-    cancelSearch();
-    job = std::make_shared<Job>();
-    job->generation = generation;
-    job->depth = search.depth;
-    job->low = search.low;
-    job->top = search.low + search.ancestors.size();
-    std::weak_ptr<char> life = alive;
-    worker = std::thread([this, life, job = job, search = std::move(search), limits = limits]() mutable {
-        limits.cancel = &job->cancelled;
-        const Found found = runSearch(search, limits);
-        if (!job->cancelled.load())
-            felt::Director::post([this, life, job, found] {
-                if (life.expired() || job->cancelled.load() || job->done) return;
-                finished(*job, found);
-            });
-        {
-            std::lock_guard<std::mutex> lock(job->overMutex);
-            job->over = true;
-        }
-        job->overSignal.notify_all();
-    });
+void WinnabilityWatcher::startSearch(Search next) {
+    searched = Searched{generation, next.depth, next.low, next.low + next.ancestors.size()};
+    search.start(
+        [next = std::move(next), limits = limits](const std::atomic<bool>& cancel) mutable {
+            limits.cancel = &cancel;
+            return runSearch(next, limits);
+        },
+        [this, done = searched](Found found) { finished(done, found); });
 }
 
 bool WinnabilityWatcher::waitForSearch(std::chrono::milliseconds limit) const {
-    const std::shared_ptr<Job> running = job;
-    if (!running || running->done) return true;
-    std::unique_lock<std::mutex> lock(running->overMutex);
-    return running->overSignal.wait_for(lock, limit, [&running] { return running->over; });
+    return search.waitUntilOver(limit);
 }
 
-void WinnabilityWatcher::finished(Job& done, const Found& found) {
-    done.done = true;
+void WinnabilityWatcher::finished(const Searched& done, const Found& found) {
     if (done.generation != generation) return;
     line[done.depth].verdict = found.current;
     if (found.winnableThrough)
@@ -279,11 +261,7 @@ void WinnabilityWatcher::finished(Job& done, const Found& found) {
 }
 
 void WinnabilityWatcher::cancelSearch() {
-    if (job) {
-        job->cancelled = true;
-        job->done = true;
-    }
-    if (worker.joinable()) worker.join();
+    search.cancel();
 }
 
 }  // namespace solver

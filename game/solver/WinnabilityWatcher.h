@@ -16,18 +16,15 @@
 // watcher and outlives it.
 #pragma once
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
+#include "solver/BackgroundSearch.h"
 #include "solver/Position.h"
 #include "solver/Solver.h"
 #include "solver/TableView.h"
@@ -58,7 +55,7 @@ public:
 
     // A check is queued, or its search is running or its answer queued (tests and the automation
     // driver wait for this to end).
-    bool isBusy() const { return pending || (job && !job->done); }
+    bool isBusy() const { return pending || search.isRunning(); }
     // Blocks until the search that runs on the worker thread, if any, is over (its answer is then
     // queued for the game thread), for at most `limit`. False when it is still searching. Changes
     // nothing: the automation driver waits with it instead of letting frames pass in real time.
@@ -88,16 +85,11 @@ private:
         std::optional<std::size_t> winnableThrough;  // every depth from `low` to here is winnable
         std::optional<std::size_t> lostFrom;         // every ancestor from here on is lost
     };
-    struct Job {
-        std::atomic<bool> cancelled{false};
-        bool done = false;             // game thread: the answer was taken or dropped
+    // What the running search was made from (its answer is read against it).
+    struct Searched {
         std::uint64_t generation = 0;  // of the line the search was made from
         std::size_t depth = 0;         // the table searched
         std::size_t low = 0, top = 0;  // the ancestors searched: depths low to top - 1
-        // Set by the worker as it leaves: the answer is queued (or dropped, when cancelled).
-        std::mutex overMutex;
-        std::condition_variable overSignal;
-        bool over = false;
     };
 
     void check();
@@ -105,8 +97,8 @@ private:
     void sync(const Position& now, std::size_t depth);
     void rebuild(std::size_t keep, std::size_t depth);
     void evaluate(std::size_t depth);
-    void startSearch(Search search);
-    void finished(Job& done, const Found& found);
+    void startSearch(Search next);
+    void finished(const Searched& done, const Found& found);
     void cancelSearch();
     static Found runSearch(const Search& search, const Limits& limits);
     static Record recordOf(const Variant& command);
@@ -119,9 +111,9 @@ private:
     std::uint64_t generation = 0;            // changes whenever `line` changes
     std::optional<std::size_t> noticedFrom;  // the first lost depth of the reported stretch
     bool pending = false;                    // a check is queued
-    std::shared_ptr<Job> job;
-    std::thread worker;
+    Searched searched;                                         // the last search started
     std::shared_ptr<char> alive = std::make_shared<char>();  // queued calls hold it weakly
+    BackgroundSearch<Found> search;                          // last: cancelled first when destroyed
 };
 
 }  // namespace solver
