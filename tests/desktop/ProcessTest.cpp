@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "desktop/host/ChildProcess.h"
@@ -85,10 +86,11 @@ std::optional<int> runToEnd(const std::vector<std::string>& args, const fs::path
 }
 
 // A headless game on `data` that plays on until it is ended; answers it once it plays (and so holds
-// its data folder), -1 when it does not get there.
-pid_t startAndWait(const fs::path& root, const fs::path& data) {
+// its data folder), -1 when it does not get there. `moves` come first.
+pid_t startAndWait(const fs::path& root, const fs::path& data, const std::string& moves = "") {
     const fs::path ready = root / "ready.json";
-    std::ofstream(root / "stay.txt") << "idle\ndump " << ready.string() << "\nframes 100000000\n";
+    fs::remove(ready);
+    std::ofstream(root / "stay.txt") << "idle\n" << moves << "dump " << ready.string() << "\nframes 100000000\n";
     const pid_t pid = launch({"--headless", "--data-dir", data.string(), "--script", (root / "stay.txt").string()},
                              root / "first.txt");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -150,6 +152,30 @@ TEST(Process, AReadOnlyDataFolderIsLockedToo) {
     EXPECT_EQ(waitFor(first, 30), 128 + SIGTERM);
     if (mounted) ::umount2(data.c_str(), MNT_DETACH);
     fs::permissions(data, fs::perms::owner_all);
+    fs::remove_all(root);
+}
+
+TEST(Process, SignalsThatComeTogetherEndTheGameOnceWithItsSave) {
+    // A session manager sends SIGTERM and SIGHUP at once; a terminal closing sends SIGHUP and the
+    // shell may add SIGTERM. One end, one save, the status of the one taken first.
+    const fs::path root = freshDir("tavolin8-signals");
+    ASSERT_FALSE(root.empty());
+    std::ofstream(root / "check.txt") << "idle\nexpect /game/history/count == 1\nquit\n";
+    for (const auto& [first, second] : {std::pair{SIGTERM, SIGHUP}, std::pair{SIGHUP, SIGTERM}, std::pair{SIGINT, SIGINT}}) {
+        SCOPED_TRACE(std::to_string(first) + " then " + std::to_string(second));
+        const fs::path data = root / ("data-" + std::to_string(first) + "-" + std::to_string(second));
+        const pid_t game = startAndWait(root, data, "tap-node draw\nidle\n");
+        ASSERT_GT(game, 0) << readAll(root / "first.txt");
+        ::kill(game, first);
+        ::kill(game, second);
+        const std::optional<int> status = waitFor(game, 30);
+        EXPECT_TRUE(status == 128 + first || status == 128 + second) << status.value_or(-1);
+        // The draw was saved on the way out; the next start resumes it.
+        EXPECT_EQ(runToEnd({"--headless", "--data-dir", data.string(), "--script", (root / "check.txt").string()},
+                           root / "check-err.txt"),
+                  0)
+            << readAll(root / "check-err.txt");
+    }
     fs::remove_all(root);
 }
 
