@@ -1,38 +1,30 @@
 // tavolin8: the desktop launcher. Reads the command line, prepares the engine's services (data and
-// assets directories, language, log) and runs the game in a window or headless.
+// assets directories, language, log), takes the data folder (one game per folder) and runs the game in
+// a window or headless. Termination signals end it with a save (felt::TerminationSignals).
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app/GameApp.h"
+#include "desktop/DataFolderLock.h"
 #include "desktop/LaunchOptions.h"
 #include "desktop/host/DesktopHost.h"
 #include "desktop/automation/Automation.h"
 #include "desktop/automation/TerminalText.h"
 #include "store/DealCode.h"
+#include "felt/backend/View.h"
 #include "felt/base/Log.h"
 #include "felt/core/Application.h"
 #include "felt/core/Director.h"
+#include "felt/core/TerminationSignals.h"
 #include "felt/io/FileService.h"
 #include "felt/io/KeyValueStore.h"
 
-int main(int argc, char** argv) {
-    const auto parsed = desktop::parseLaunchOptions(std::vector<std::string>(argv + 1, argv + argc));
-    if (!parsed.error.empty()) {
-        std::fprintf(stderr, "tavolin8: %s\n", parsed.error.c_str());
-        return 2;
-    }
-    const desktop::LaunchOptions& options = parsed.options;
-    if (options.help) {
-        std::fputs(desktop::usageText().c_str(), stdout);
-        return 0;
-    }
-    if (options.version) {
-        std::puts("tavolin8 " TAVOLIN8_VERSION);
-        return 0;
-    }
+namespace {
 
+// Everything after the command line; answers the exit status.
+int play(const desktop::LaunchOptions& options) {
     felt::log::setVerbose(options.verbose);
     // A headless run is for tests and scripts: it never opens a sound device.
     if (options.headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -43,6 +35,19 @@ int main(int argc, char** argv) {
     if (const std::string problem = desktop::assetsRootProblem(files.getAssetsRoot()); !problem.empty()) {
         std::fprintf(stderr, "%s\n", desktop::noAssetsMessage(files.getAssetsRoot(), problem).c_str());
         return 1;
+    }
+    // One game per data folder, before anything in it is read.
+    if (desktop::DataFolderLock::acquire(files.getWritablePath()) == desktop::DataFolderLock::Result::BUSY) {
+        std::fprintf(stderr, "tavolin8: %s\n", desktop::DataFolderLock::busyMessage(files.getWritablePath()).c_str());
+        return 1;
+    }
+    // A window nobody can see would hold the game where no one can play or close it.
+    if (!options.headless) {
+        if (const std::string problem = felt::View::windowProblem(); !problem.empty()) {
+            felt::log::debug("felt", problem);
+            std::fputs("tavolin8: no display; use --headless\n", stderr);
+            return 1;
+        }
     }
     felt::KeyValueStore::shared().reload();
     if (options.language == "ja") felt::Application::setLanguageOverride(felt::Language::JAPANESE);
@@ -89,4 +94,28 @@ int main(int argc, char** argv) {
     }
     felt::Director::destroyInstance();
     return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Before any other thread starts: every thread inherits the block of the termination signals,
+    // which end the game with a save (TerminationSignals).
+    felt::TerminationSignals::install();
+    const auto parsed = desktop::parseLaunchOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "tavolin8: %s\n", parsed.error.c_str());
+        return 2;
+    }
+    const desktop::LaunchOptions& options = parsed.options;
+    if (options.help) {
+        std::fputs(desktop::usageText().c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::puts("tavolin8 " TAVOLIN8_VERSION);
+        return 0;
+    }
+
+    return felt::TerminationSignals::exitCode(play(options));
 }

@@ -21,6 +21,7 @@
 #include "felt/core/Application.h"
 #include "felt/core/Director.h"
 #include "felt/core/Scheduler.h"
+#include "felt/core/TerminationSignals.h"
 #include "felt/io/KeyValueStore.h"
 #include "felt/scene/Scene.h"
 #include "felt/ui/Widget.h"
@@ -100,6 +101,8 @@ int ScriptRunner::run() {
         ranFrame_ = false;
         const int code = app->run(run);
         destroyGameApp();
+        // A termination signal ended the game (it saved on the way): the script ends with it.
+        if (felt::TerminationSignals::received()) return code;
 
         if (outcome_ == Outcome::RUNNING) {
             // The loop ended by itself: the launch failed, the back key ended the game, or the window

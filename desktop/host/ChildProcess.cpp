@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "felt/core/TerminationSignals.h"
+
 extern char** environ;
 
 namespace desktop {
@@ -50,6 +52,18 @@ std::optional<ProcessResult> ChildProcess::run(const std::vector<std::string>& a
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    // Nothing else of the game's: not the data folder's lock, not a file being written.
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+
+    // The game blocks its termination signals and ignores SIGPIPE; the program starts as from a shell.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    const sigset_t defaults = felt::TerminationSignals::childDefaultSet();
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
@@ -61,10 +75,11 @@ std::optional<ProcessResult> ChildProcess::run(const std::vector<std::string>& a
         // Under the lock, so that terminate() either sees this program or stops it from starting.
         std::lock_guard<std::mutex> lock(mutex_);
         spawned = terminated_ ? ECANCELED
-                              : posix_spawn(&pid, program->c_str(), &actions, nullptr, args.data(), environ);
+                              : posix_spawn(&pid, program->c_str(), &actions, &attributes, args.data(), environ);
         if (spawned == 0) running_.insert(pid);
     }
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     ::close(pipeFds[1]);
     if (spawned != 0) {
         ::close(pipeFds[0]);

@@ -1,7 +1,8 @@
 // Runs an external program (zenity, xdg-open) from an argument list, never through a shell, and
 // collects its standard output. Blocking: the host calls it on worker threads. Programs started
 // through a ChildProcess can be ended from another thread with terminate() (the host does so when it
-// goes away while a dialog is open).
+// goes away while a dialog is open). The program starts with no signal blocked and the default action
+// for the signals the game handles itself; it inherits no descriptor but the three standard ones.
 #pragma once
 
 #include <sys/types.h>

@@ -4,6 +4,10 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <mutex>
 
 #include "felt/base/Log.h"
@@ -18,6 +22,8 @@ bool initCore() {
     std::lock_guard<std::mutex> lock(initMutex);
     static const bool ok = [] {
         SDL_SetMainReady();
+        // SIGINT and SIGTERM are felt's (TerminationSignals): SDL must not turn them into its quit event.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_Init(0) != 0) {
             log::warning("felt", std::string("SDL_Init: ") + SDL_GetError());
             return false;
@@ -27,15 +33,75 @@ bool initCore() {
     return ok;
 }
 
-bool initVideo() {
+bool initVideo(std::string* why) {
     if (!initCore()) return false;
     std::lock_guard<std::mutex> lock(initMutex);
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        log::warning("felt", std::string("no display: ") + SDL_GetError());
+        const std::string reason = std::string("no display: ") + SDL_GetError();
+        if (why)
+            *why = reason;
+        else
+            log::warning("felt", reason);
         return false;
     }
     return true;
+}
+
+namespace {
+
+// Drivers that make windows nobody sees.
+bool showsNothing(const char* driver) {
+    for (const char* invisible : {"offscreen", "dummy", "evdev"})
+        if (SDL_strcasecmp(driver, invisible) == 0) return true;
+    return false;
+}
+
+// SDL_VIDEODRIVER (or its hint) names `driver`: a comma-separated list of names.
+bool askedFor(const char* driver) {
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (!asked) return false;
+    const std::size_t length = std::strlen(driver);
+    for (const char* item = asked; *item;) {
+        const char* end = std::strchr(item, ',');
+        const std::size_t size = end ? static_cast<std::size_t>(end - item) : std::strlen(item);
+        if (size == length && SDL_strncasecmp(item, driver, length) == 0) return true;
+        if (!end) break;
+        item = end + 1;
+    }
+    return false;
+}
+
+int onDisplayLost(void*) {
+    static const char line[] = "felt: lost the connection to the display (the X server went away); ending\n";
+    // Async-signal-safe calls only: the program's state may be anywhere inside SDL and Xlib.
+    ssize_t written = ::write(STDERR_FILENO, line, sizeof line - 1);
+    (void)written;
+    ::_exit(1);
+}
+
+}  // namespace
+
+std::string displayProblem() {
+    std::string why;
+    if (!initVideo(&why)) return why;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver) return "no display";
+    if (showsNothing(driver) && !askedFor(driver))
+        return std::string("no display (SDL fell back to its ") + driver + " video driver)";
+    return "";
+}
+
+void handleDisplayLoss() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "x11") != 0) return;
+    // The libX11 SDL opened for its driver; RTLD_NOLOAD never loads another.
+    void* x11 = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!x11) return;
+    using Handler = int (*)(void*);
+    using SetHandler = Handler (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(::dlsym(x11, "XSetIOErrorHandler"))) set(onDisplayLost);
+    // The handle stays open: the handler must outlive every use of the library.
 }
 
 bool initImage() {

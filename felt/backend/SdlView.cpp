@@ -90,6 +90,11 @@ bool preferSoftwareRenderer() {
 std::unique_ptr<SdlView> SdlView::create(const std::string& title, const ContextAttributes& attributes,
                                          int width, int height) {
     if (!sdl::initVideo()) return nullptr;
+    // A window on the offscreen driver would run unseen (the launcher says so before it gets here).
+    if (const std::string problem = sdl::displayProblem(); !problem.empty()) {
+        log::warning("felt", problem);
+        return nullptr;
+    }
     // Used when the renderer is OpenGL based; other renderers ignore them.
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, attributes.red);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, attributes.green);
@@ -110,6 +115,8 @@ std::unique_ptr<SdlView> SdlView::create(const std::string& title, const Context
             height = width * 3 / 2;
         }
     }
+    width = std::min(width, kMaxSide);
+    height = std::min(height, kMaxSide);
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // fingers arrive as finger events only
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     // Hidden until the first frame is drawn (present()), so the window never shows up empty.
@@ -120,6 +127,8 @@ std::unique_ptr<SdlView> SdlView::create(const std::string& title, const Context
         log::warning("felt", std::string("cannot open a window: ") + SDL_GetError());
         return nullptr;
     }
+    // A window manager keeps to this; one that does not is answered in handleEvent.
+    SDL_SetWindowMaximumSize(window, kMaxSide, kMaxSide);
     SDL_Renderer* renderer = nullptr;
     if (preferSoftwareRenderer()) {
         // Without a GPU, OpenGL is Mesa's software rasteriser: over 100 ms to start and slower per
@@ -141,6 +150,7 @@ std::unique_ptr<SdlView> SdlView::create(const std::string& title, const Context
     view->window_ = window;
     view->device_ = std::make_unique<SdlRenderDevice>(renderer);
     view->wakeEvent_ = SDL_RegisterEvents(1);
+    sdl::handleDisplayLoss();
     return view;
 }
 
@@ -210,6 +220,13 @@ void SdlView::handleEvent(const void* raw) {
             break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    // Resized past the limit by someone who ignores it (xdotool, a tiling manager): back
+                    // to the limit before anything draws at that size.
+                    if (e.window.data1 > kMaxSide || e.window.data2 > kMaxSide)
+                        SDL_SetWindowSize(sdlWindow(window_), std::min<int>(e.window.data1, kMaxSide),
+                                          std::min<int>(e.window.data2, kMaxSide));
+                    break;
                 case SDL_WINDOWEVENT_MINIMIZED:
                 case SDL_WINDOWEVENT_HIDDEN:
                 case SDL_WINDOWEVENT_FOCUS_LOST:

@@ -18,8 +18,14 @@ class SdlRenderDevice;
 
 class SdlView : public View {
 public:
-    // nullptr (with a log line) when there is no display. The surface is asked for with the bit
-    // depths of `attributes`.
+    // The largest width and height of the window, in pixels: the window is made and kept no larger.
+    // SDL's software framebuffer counts width x height x 4 bytes in an int, which overflows from
+    // 23171 x 23171 on; 8192 a side (256 MB) is more than any display's height.
+    static constexpr int kMaxSide = 8192;
+
+    // nullptr (with a log line) when there is no display, or only a video driver that shows nothing
+    // (sdl::displayProblem). The surface is asked for with the bit depths of `attributes`. A window
+    // on X11 ends the process when the X connection breaks (sdl::handleDisplayLoss).
     static std::unique_ptr<SdlView> create(const std::string& title, const ContextAttributes& attributes = {},
                                            int width = 0, int height = 0);
     ~SdlView() override;

@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "felt/backend/HeadlessView.h"
+#include "felt/backend/SdlSupport.h"
 #include "felt/backend/SdlView.h"
 #include "felt/base/Ref.h"
 #include "felt/core/Application.h"
@@ -35,6 +36,10 @@ std::unique_ptr<View> View::create(const std::string& title) {
     if (defaultBackend == ViewBackend::HEADLESS) return std::make_unique<HeadlessView>();
     const Application* app = Application::getInstance();
     return SdlView::create(title, app ? app->contextAttributes() : ContextAttributes{});
+}
+
+std::string View::windowProblem() {
+    return sdl::displayProblem();
 }
 
 void View::setDefaultBackend(ViewBackend backend) {

@@ -46,6 +46,10 @@ public:
     static std::unique_ptr<View> create(const std::string& title);
     static void setDefaultBackend(ViewBackend backend);
     static ViewBackend getDefaultBackend();
+    // Why no window can be seen here: no display, or only a video driver that shows nothing (one
+    // that SDL_VIDEODRIVER names is taken as wanted). Empty when a window can be shown. Connects to
+    // the display, as the window would.
+    static std::string windowProblem();
 
     View();
     View(const View&) = delete;

@@ -8,6 +8,7 @@
 #include "felt/backend/View.h"
 #include "felt/base/Log.h"
 #include "felt/core/Director.h"
+#include "felt/core/TerminationSignals.h"
 #include "felt/scene/RenderTexture.h"
 
 namespace felt {
@@ -94,6 +95,8 @@ void Application::setLanguageOverride(std::optional<Language> language) {
 }
 
 int Application::run(const RunOptions& options) {
+    // Asked to end before anything started: there is nothing to save.
+    if (TerminationSignals::received()) return TerminationSignals::exitCode(0);
     View::setDefaultBackend(options.headless ? ViewBackend::HEADLESS : ViewBackend::WINDOW);
     if (!onLaunch()) {
         finish();
@@ -112,10 +115,24 @@ int Application::run(const RunOptions& options) {
     View* view = director->getView();
     view->onEnterBackground = [this] { onEnterBackground(); };
     view->onEnterForeground = [this] { onEnterForeground(); };
+    // A signal that came while no director ran to take it: the launch made the game, so save it.
+    if (TerminationSignals::received()) endAsClosed();
     const int code =
         view->getBackend() == ViewBackend::HEADLESS ? runHeadless(options) : runWindowed(options);
     finish();
-    return code;
+    return TerminationSignals::exitCode(code);
+}
+
+void Application::endAsClosed() {
+    Director* director = Director::peekInstance();
+    if (!director || director->isEnding()) return;
+    if (View* view = director->getView()) {
+        if (view->isInBackground())
+            onEnterBackground();
+        else
+            view->setInBackground(true);
+    }
+    director->end();
 }
 
 int Application::runHeadless(const RunOptions& options) {

@@ -65,8 +65,13 @@ public:
     // Asked for before the drawing surface is made.
     virtual ContextAttributes contextAttributes() const;
 
-    // Opens the view, launches and runs the loop; answers the process exit code (0 on a normal end).
+    // Opens the view, launches and runs the loop; answers the process exit code (0 on a normal end;
+    // 128 + the signal's number when a termination signal ended it, see TerminationSignals).
     int run(const RunOptions& options = {});
+    // Ends the game as closing the window does: the background hook (which saves the game in
+    // progress; run again when the view is in the background already), then the director's end.
+    // Game thread; does nothing once the director is ending.
+    void endAsClosed();
 
     // The device language from LC_ALL, LC_MESSAGES or LANG (in that order), unless overridden.
     static Language getCurrentLanguage();
