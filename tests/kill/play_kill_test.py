@@ -149,28 +149,6 @@ class Plan:
         return text + "frames 1000000\n"
 
 
-def saves_at_rest(exe, deal, work):
-    """Whether the game writes its saved game when the table comes to rest after a move, without
-    leaving the foreground: a move, then SIGKILL."""
-    data = os.path.join(work, "probe")
-    os.makedirs(data, exist_ok=True)
-    marker = os.path.join(data, "moved.json")
-    game = subprocess.Popen([exe, "--headless", "--data-dir", data, "--deal", deal, "--script", "-"],
-                            stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                            text=True, env=dict(os.environ, SDL_AUDIODRIVER="dummy"))
-    game.stdin.write("idle\ntap-card c13\nidle\nframes 30\ndump %s\nframes 1000000\n" % marker)
-    game.stdin.close()
-    deadline = time.monotonic() + 30
-    while read_dump(marker) is None and game.poll() is None and time.monotonic() < deadline:
-        time.sleep(0.005)
-    game.kill()
-    game.wait()
-    result = headless(exe, data, "idle\ndump -\nquit\n")
-    shutil.rmtree(data, ignore_errors=True)
-    dumps = dumps_in(result.stdout) if result.returncode == 0 else []
-    return bool(dumps) and dumps[0]["game"] is not None and dumps[0]["game"]["history"]["count"] == 1
-
-
 class Lane:
     """One way of ending the game, round after round in a data folder of its own."""
 
@@ -354,10 +332,6 @@ def main():
     rng = random.Random(seed)
     plan = Plan(exe, deal, winning, work, rng)
     kinds = dict(WINDOW_ROUNDS if window else HEADLESS_ROUNDS)
-    if not saves_at_rest(exe, deal, work):
-        # Without a save at rest only the signals, which save on the way out, can keep the last move.
-        print("kill test: the game does not save at rest after a move: SIGKILL and the lost display are not tried")
-        kinds = {kind: rounds for kind, rounds in kinds.items() if kind not in ("SIGKILL", "display")}
     lanes = [Lane(exe, deal, plan, kind, max(1, round(rounds * scale())), work, window, seed + k)
              for k, (kind, rounds) in enumerate(sorted(kinds.items()))]
     threads = [threading.Thread(target=lane.run) for lane in lanes]
