@@ -32,9 +32,9 @@ Image HeadlessView::capture() {
     return captureScene(*device_, width_, height_);
 }
 
-bool HeadlessView::saveScreenshot(const std::string& path) {
+bool HeadlessView::saveScreenshot(const std::string& path, std::string* why) {
     if (!device_) return false;
-    return saveOpaquePng(capture(), path);
+    return saveOpaquePng(capture(), path, why);
 }
 
 }  // namespace felt

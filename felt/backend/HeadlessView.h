@@ -32,7 +32,7 @@ public:
     // Draws the running scene now and answers its pixels (width x height of the surface).
     Image capture();
     // Draws the running scene and writes it as a PNG; false when the file cannot be written.
-    bool saveScreenshot(const std::string& path);
+    bool saveScreenshot(const std::string& path, std::string* why = nullptr);
 
 private:
     std::unique_ptr<SdlRenderDevice> device_;

@@ -149,8 +149,9 @@ int Application::runHeadless(const RunOptions& options) {
     // The last frame is drawn as a display would show it, written out when a screenshot is asked.
     if (options.screenshot.empty()) {
         if (frame > 0) view->capture();
-    } else if (!view->saveScreenshot(options.screenshot)) {
-        log::write(log::Priority::ERROR, "felt", "cannot write the screenshot " + options.screenshot);
+    } else if (std::string why; !view->saveScreenshot(options.screenshot, &why)) {
+        log::write(log::Priority::ERROR, "felt",
+                   why.empty() ? "cannot write the screenshot " + options.screenshot : why);
         code = 1;
     }
     return code;
@@ -189,8 +190,11 @@ int Application::runWindowed(const RunOptions& options) {
         director->drawFrame(static_cast<float>(step));
         ++frame;
     }
-    if (!options.screenshot.empty() && !saveSceneScreenshot(options.screenshot)) {
-        log::write(log::Priority::ERROR, "felt", "cannot write the screenshot " + options.screenshot);
+    if (std::string why;
+        !options.screenshot.empty() &&
+        !saveSceneScreenshot(options.screenshot, kScreenshotWidth, kScreenshotHeight, &why)) {
+        log::write(log::Priority::ERROR, "felt",
+                   why.empty() ? "cannot write the screenshot " + options.screenshot : why);
         return 1;
     }
     return 0;
