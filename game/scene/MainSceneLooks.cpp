@@ -29,7 +29,6 @@
 using felt::Color3B;
 using felt::Director;
 using felt::KeyValueStore;
-using felt::Vec2;
 
 namespace {
 
