@@ -390,14 +390,15 @@ TEST_F(MainSceneTest, ADamagedSavedGameGivesACleanDeal) {
 }
 
 TEST_F(MainSceneTest, UndoOfARecordTheStockCannotTakeBackDoesNotFreezeTheGame) {
-    // Records that the stock cannot take back as it stands: the waste King h13 (entry 10) played
-    // while the cursor is at 0, and a draw taken back with no waste card shown. No play leaves them,
-    // so a saved game that holds them is refused; should one reach the scene all the same, the undo
-    // may do nothing, but the game must go on.
+    // Records that cannot be taken back as the table stands: the waste King h13 (entry 10) and the
+    // waste pair h10 + h03 (entries 7 and 0) played while the cursor is at 0, a draw taken back with no waste
+    // card shown, the King d13 put back on its place while it lies there. No play leaves them, so a saved
+    // game that holds them is refused; should one reach the scene all the same, the undo may do nothing, but
+    // the game must go on.
     start(packDeal());
     game->saveCardsInfo();
     const VariantMap good = felt::FileService::shared().readVariantMap(MainScene::savedGamePath());
-    const Card h13(13, Card::HEARTS), h03(3, Card::HEARTS);
+    const Card h13(13, Card::HEARTS), h10(10, Card::HEARTS), h03(3, Card::HEARTS), d13(13, Card::DIAMONDS);
     const struct {
         const char* what;
         std::function<void(VariantMap&)> edit;
@@ -410,9 +411,22 @@ TEST_F(MainSceneTest, UndoOfARecordTheStockCannotTakeBackDoesNotFreezeTheGame) {
              m["h"].asValueVector().push_back(Command(-1, -1, -2, -2, &h13, &h13).getValues());
          },
          "a recorded waste card cannot go back below the stock's cursor"},
+        {"waste pair above the cursor",
+         [&](VariantMap& m) {
+             for (int entry : {0, 7})
+                 m["d"].asValueMap()["stack"].asValueVector()[entry].asValueMap()["valid"] = false;
+             m["d"].asValueMap()["remain"] = 22;
+             m["h"].asValueVector().push_back(Command(-1, -1, -3, -3, &h10, &h03).getValues());
+         },
+         "a recorded waste card cannot go back below the stock's cursor"},
         {"draw with no waste shown",
          [&](VariantMap& m) { m["h"].asValueVector().push_back(Command(&h03).getValues()); },
          "a recorded draw is not the top waste card"},
+        {"tableau King put back onto itself",
+         [&](VariantMap& m) {
+             m["h"].asValueVector().push_back(Command(4, 6, -2, -2, &d13, &d13).getValues());
+         },
+         "a recorded move does not fit the table"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -432,6 +446,8 @@ TEST_F(MainSceneTest, UndoOfARecordTheStockCannotTakeBackDoesNotFreezeTheGame) {
         game->onUndoCommand();
         idle();
         EXPECT_FALSE(game->isMoveAnimating());
+        // No action waits on a card that stayed off the table: it would wait for ever.
+        EXPECT_EQ(director->getActionManager()->getNumberOfActions(), 0u);
         game->onDrawCommand();
         idle();
         EXPECT_NE(game->getDeck()->getCard1(), nullptr);
