@@ -12,12 +12,16 @@
 // figures on stdout.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/scene/RandomPlay.h"
@@ -44,8 +48,43 @@ const char* const kMomentNames[MOMENTS] = {"at rest",       "a card in flight", 
                                            "a choice open", "right after an undo", "a card held",
                                            "a dialog open"};
 
+// The data folder of the games in memory when the system has such a file system (/dev/shm), for the
+// life of a test. Every rest of the table after a change writes the saved game and syncs it to the
+// disk, which on a disk takes longer than playing.
+class MemoryDir {
+public:
+    explicit MemoryDir(std::string fallback) : fallback_(std::move(fallback)) {
+        std::error_code error;
+        if (!std::filesystem::is_directory("/dev/shm", error)) return;
+        std::string pattern = "/dev/shm/tavolin8-resume-XXXXXX";
+        if (!::mkdtemp(pattern.data())) return;
+        path_ = pattern + "/";
+        felt::FileService::shared().setWritablePath(path_);
+        felt::KeyValueStore::shared().reload();
+    }
+    ~MemoryDir() {
+        if (path_.empty()) return;
+        felt::FileService::shared().setWritablePath(fallback_);
+        felt::KeyValueStore::shared().reload();
+        std::error_code error;
+        std::filesystem::remove_all(path_, error);
+    }
+    MemoryDir(const MemoryDir&) = delete;
+    MemoryDir& operator=(const MemoryDir&) = delete;
+
+private:
+    std::string fallback_;
+    std::string path_;
+};
+
 class ResumeTest : public scenetest::RandomPlay {
 protected:
+    void SetUp() override {
+        RandomPlay::SetUp();
+        memory = std::make_unique<MemoryDir>(dir.path());
+    }
+
+    std::unique_ptr<MemoryDir> memory;  // destroyed after the director
     // Many draws: a game of a few hundred actions turns the waste over several times.
     static constexpr scenetest::Mix kMix{40, 5, 4, 34, 12, 3, 2};
 
