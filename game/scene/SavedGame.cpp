@@ -283,6 +283,7 @@ bool SavedGame::isValid(const VariantMap& map, std::string* reason) {
             if (deal[28 + i] == id) return i;
         return -1;
     };
+    // The stock as play leaves it (StockState::fault).
     StockState deck;
     std::copy(stockInPlay, stockInPlay + kStockSize, deck.inPlay);
     deck.cursor = index->asInt();
