@@ -15,32 +15,13 @@
 #include "felt/io/KeyValueStore.h"
 #include "game/scene/SceneFixture.h"
 #include "scene/SavedGame.h"
+#include "support/FileSizeLimit.h"
 
 namespace {
 
 using scenetest::packDeal;
 
-// Every write that would make a file longer than `bytes` fails with EFBIG, as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved_{};
-    void (*oldHandler_)(int) = nullptr;
-};
+using testsupport::FileSizeLimit;
 
 class SaveTest : public scenetest::SceneFixture {
 protected:
