@@ -17,7 +17,7 @@ void AsyncSolver::cancel() {
 void AsyncSolver::start(const Position& position, Limits limits, Callback callback) {
     cancel();
     job = std::make_shared<Job>();
-    worker = std::thread([job = job, position, limits, callback = std::move(callback)]() mutable {
+    worker = felt::Worker([job = job, position, limits, callback = std::move(callback)]() mutable {
         limits.cancel = &job->cancelled;
         Result result = solve(position, limits);
         if (result.cancelled) return;

@@ -8,7 +8,8 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <thread>
+
+#include "felt/core/Worker.h"
 
 #include "solver/Solver.h"
 
@@ -39,7 +40,7 @@ private:
     };
 
     std::shared_ptr<Job> job;
-    std::thread worker;
+    felt::Worker worker;
 };
 
 }  // namespace solver

@@ -243,7 +243,7 @@ void WinnabilityWatcher::startSearch(Search search) {
     job->low = search.low;
     job->top = search.low + search.ancestors.size();
     std::weak_ptr<char> life = alive;
-    worker = std::thread([this, life, job = job, search = std::move(search), limits = limits]() mutable {
+    worker = felt::Worker([this, life, job = job, search = std::move(search), limits = limits]() mutable {
         limits.cancel = &job->cancelled;
         const Found found = runSearch(search, limits);
         if (job->cancelled.load()) return;

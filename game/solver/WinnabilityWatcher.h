@@ -21,9 +21,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <vector>
 
+#include "felt/core/Worker.h"
 #include "solver/Position.h"
 #include "solver/Solver.h"
 
@@ -109,7 +109,7 @@ private:
     std::optional<std::size_t> noticedFrom;  // the first lost depth of the reported stretch
     bool pending = false;                    // a check is queued
     std::shared_ptr<Job> job;
-    std::thread worker;
+    felt::Worker worker;
     std::shared_ptr<char> alive = std::make_shared<char>();  // queued calls hold it weakly
 };
 

@@ -1,0 +1,68 @@
+// Worker where there are no threads (the browser build): the work is queued on the game thread with
+// Director::post and runs before a later frame; join() runs it at once when it has not run yet, and
+// runDetachedNow() does so for detached work (the end of the program waits for image saves that way).
+#include <algorithm>
+#include <vector>
+
+#include "felt/core/Director.h"
+#include "felt/core/Worker.h"
+
+namespace felt {
+
+struct Worker::State {
+    std::function<void()> work;  // empty once it has run (or is running)
+
+    void run() {
+        if (!work) return;
+        std::function<void()> taken = std::move(work);
+        work = nullptr;
+        taken();
+    }
+};
+
+namespace {
+// Detached work that has not run yet, oldest first.
+std::vector<std::shared_ptr<Worker::State>>& detachedWork() {
+    static std::vector<std::shared_ptr<Worker::State>> queue;
+    return queue;
+}
+}  // namespace
+
+Worker::Worker(std::function<void()> work) : state_(std::make_shared<State>()) {
+    state_->work = std::move(work);
+    Director::post([state = state_] {
+        state->run();
+        std::erase(detachedWork(), state);
+    });
+}
+
+Worker::~Worker() {
+    if (joinable()) join();
+}
+
+void Worker::join() {
+    if (!state_) return;
+    state_->run();
+    state_.reset();
+}
+
+void Worker::detach() {
+    if (!state_) return;
+    if (state_->work) detachedWork().push_back(state_);
+    state_.reset();
+}
+
+void Worker::runDetachedNow() {
+    // Work run here may detach more work: take the queue as it grows.
+    while (!detachedWork().empty()) {
+        const std::shared_ptr<State> next = detachedWork().front();
+        detachedWork().erase(detachedWork().begin());
+        next->run();
+    }
+}
+
+bool Worker::hasThreads() {
+    return false;
+}
+
+}  // namespace felt
