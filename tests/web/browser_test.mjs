@@ -5,9 +5,11 @@
 //    second finger put down and lifted during it (the engine follows the first finger only). The
 //    pictures of the dealt table and of the game after 10 moves must match the native headless ones,
 //    and the win must reach IndexedDB (the counters and best time in the data folder).
+//    Web Audio must run from the first touch on.
 //  - A desktop window (640 x 960, pixel ratio 1, mouse): the same game by mouse clicks; after 10 moves
 //    the page is reloaded (without the deal in its address): the game resumes where it was (the same
-//    picture) and is won from there.
+//    picture); the U key takes the last move back (the picture of 9 moves), and the game is won from
+//    there.
 //  - With --measure FILE: the first frame's time on a first and a repeat visit, and the frames a second
 //    while the clear display's cards fly, written as JSON.
 //
@@ -58,8 +60,9 @@ const native = (script, name) => {
 };
 const rest = 'idle\nframes 60\n';
 native(`${rest}dump deal.json\nscreenshot native-dealt.png\n`, 'dealt');
-native(rest + clicks.slice(0, MID_GAME).map(([x, y]) => `down ${x} ${y}\nup ${x} ${y}\nidle\n`).join('') +
-       `${rest}screenshot native-mid.png\n`, 'mid');
+const played = n => clicks.slice(0, n).map(([x, y]) => `down ${x} ${y}\nup ${x} ${y}\nidle\n`).join('');
+native(rest + played(MID_GAME) + `${rest}screenshot native-mid.png\n`, 'mid');
+native(rest + played(MID_GAME - 1) + `${rest}screenshot native-undone.png\n`, 'undone');
 const dealCode = JSON.parse(fs.readFileSync(path.join(work, 'deal.json'), 'utf8')).game.dealCode;
 
 // The share of pixels of one picture that no pixel of the other within one pixel's distance matches
@@ -101,7 +104,8 @@ const base = await new Promise((resolve, reject) => {
 const browser = await puppeteer.launch({
   executablePath: chromium,
   headless: true,
-  args: ['--no-sandbox', '--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--autoplay-policy=no-user-gesture-required'],
+  // WebGL on the CPU (no GPU here), and sound to nowhere: Web Audio still runs as on a real device.
+  args: ['--no-sandbox', '--enable-unsafe-swiftshader', '--use-angle=swiftshader'],
 });
 
 async function openPage(context, viewport) {
@@ -217,12 +221,19 @@ try {
     });
     check(size[0] === 1170 && size[1] === 1755 && size[2] === 390 && size[3] === 585,
           `the phone's canvas is 390 x 585 CSS pixels drawn at 3x: ${size.join(' x ')}`);
+    const audio = () => page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none');
+    const audioBefore = await audio();
     let share = differing(await picture(page, 'phone-dealt'), path.join(work, 'native-dealt.png'));
     check(share < PHONE_TOLERANCE, `the phone's dealt table matches the native picture (${(share * 100).toFixed(2)} % differ)`);
     for (let k = 0; k < clicks.length; ++k) {
       await settle(page, 150);
       // One move with a second finger on the draw button meanwhile: only the first finger plays.
       await tap(page, cdp, clicks[k], k === 3 ? [320, 160] : null);
+      if (k === 0) {
+        await sleep(200);
+        const audioAfter = await audio();
+        check(audioAfter === 'running', `the sound runs from the first touch on (Web Audio ${audioBefore}, then ${audioAfter})`);
+      }
       if (k + 1 === MID_GAME) {
         await settle(page);
         share = differing(await picture(page, 'phone-mid'), path.join(work, 'native-mid.png'));
@@ -258,7 +269,12 @@ try {
     measured.desktopRepeatVisitMs = await load(page, `${base}?lang=en`);
     share = differing(await picture(page, 'desktop-resumed'), path.join(work, 'native-mid.png'));
     check(share < DESKTOP_TOLERANCE, `after the reload the game resumes where it was (${(share * 100).toFixed(2)} % differ)`);
-    for (let k = MID_GAME; k < clicks.length; ++k) {
+    // The keyboard: U takes the last move back, and the click plays it again.
+    await page.keyboard.press('u');
+    await settle(page);
+    share = differing(await picture(page, 'desktop-undone'), path.join(work, 'native-undone.png'));
+    check(share < DESKTOP_TOLERANCE, `the U key takes the last move back (${(share * 100).toFixed(2)} % differ)`);
+    for (let k = MID_GAME - 1; k < clicks.length; ++k) {
       await settle(page, 150);
       await click(page, clicks[k]);
     }
