@@ -84,7 +84,9 @@ void frame() {
 int runInBrowser(Application& app) {
     loop.app = &app;
     View::setDefaultBackend(ViewBackend::WINDOW);
+    EM_ASM({ Module.launchStartTime = performance.now(); });
     if (!app.onLaunch()) return 1;
+    EM_ASM({ Module.launchEndTime = performance.now(); });
     Director* director = Director::getInstance();
     View* view = director->getView();
     if (!view) {

@@ -11,8 +11,9 @@
 // When the director ends (the back key on the table), the application's end runs as on the desktop
 // (image saves finish, the scene exits) and the page is told (Module.onGameEnded). Game thread only.
 //
-// For measurements the page gets Module.firstFrameTime (performance.now() at the first frame drawn),
-// and the exported felt_web_frames_drawn() and felt_web_resting().
+// For measurements the page gets Module.launchStartTime and Module.launchEndTime (performance.now()
+// around onLaunch) and Module.firstFrameTime (at the first frame drawn), and the exported
+// felt_web_frames_drawn() and felt_web_resting().
 #pragma once
 
 namespace felt {
