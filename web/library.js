@@ -6,19 +6,34 @@ mergeInto(LibraryManager.library, {
   // one) and removal, so what IndexedDB holds is always a set of whole files. One sync runs at a time;
   // a request while one runs makes one more afterwards. IndexedDB writes the changes in one
   // transaction: a tab closed in the middle keeps the files of the sync before.
-  $tavolin8Persist__deps: ['$FS'],
+  //
+  // The folder's files are listed and read in the same task that writes them to IndexedDB, after the
+  // database has said what it holds (FS.syncfs lists them first and reads them a task later, when the
+  // game may have removed or replaced some): one consistent set in one transaction.
+  $tavolin8Persist__deps: ['$FS', '$IDBFS'],
   $tavolin8Persist: {
     running: false,
     again: false,
     done: 0,      // syncs finished, for tests and diagnostics
     waiting: [],  // functions to call once no sync is running or asked for
-    request: function() {
+    request: function(mount) {
+      if (mount) tavolin8Persist.mount = mount;
       if (tavolin8Persist.running) {
         tavolin8Persist.again = true;
         return;
       }
       tavolin8Persist.running = true;
-      FS.syncfs(false, function(error) {
+      const target = tavolin8Persist.mount;
+      const write = function(finish) {
+        IDBFS.getRemoteSet(target, function(error, remote) {
+          if (error) return finish(error);
+          IDBFS.getLocalSet(target, function(error, local) {
+            if (error) return finish(error);
+            IDBFS.reconcile(local, remote, finish);
+          });
+        });
+      };
+      write(function(error) {
         if (error) console.warn('tavolin8: the data folder could not be written to IndexedDB', error);
         tavolin8Persist.running = false;
         tavolin8Persist.done++;
@@ -40,11 +55,11 @@ mergeInto(LibraryManager.library, {
   },
 
   // fsync: a directory of a persistent mount is written out (see above); files have nothing to do.
-  fd_sync__deps: ['$SYSCALLS', '$FS', '$tavolin8Persist'],
+  fd_sync__deps: ['$SYSCALLS', '$FS', '$IDBFS', '$tavolin8Persist'],
   fd_sync__postset: 'Module["tavolin8Persist"] = tavolin8Persist;',
   fd_sync: function(fd) {
     var stream = SYSCALLS.getStreamFromFD(fd);
-    if (FS.isDir(stream.node.mode) && stream.node.mount.type.syncfs) tavolin8Persist.request();
+    if (FS.isDir(stream.node.mode) && stream.node.mount.type === IDBFS) tavolin8Persist.request(stream.node.mount);
     return 0;
   },
 

@@ -10,6 +10,8 @@
 //    the page is reloaded (without the deal in its address): the game resumes where it was (the same
 //    picture); the U key takes the last move back (the picture of 9 moves), and the game is won from
 //    there.
+//  - The themes dialog's card-back photo and colour: the file input's photo is prepared into the data
+//    folder and chosen, the colour input's colour reaches the game.
 //  - With --measure FILE: the first frame's time on a first and a repeat visit, and the frames a second
 //    while the clear display's cards fly, written as JSON.
 //
@@ -40,6 +42,8 @@ const MID_GAME = 10;  // moves before the mid-game picture and the reload
 // picture but for a few edges (0.1 % here); the phone's 3x canvas, scaled down for the comparison,
 // differs along every edge (3-4 %). Another moment of the same game differs by 13 % or more.
 const DESKTOP_TOLERANCE = 0.01, PHONE_TOLERANCE = 0.07;
+// The themes dialog's card-back colour and photo items, in design points.
+const THEMES_CARD_COLOUR = [405, 696], THEMES_CARD_PHOTO = [515, 696];
 const failures = [];
 const check = (ok, what) => {
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
@@ -280,6 +284,41 @@ try {
     }
     await sleep(1500);
     check(wonGame(await stored(page, 'settings.plist')), 'the resumed game is won by mouse and counted in IndexedDB');
+    await context.close();
+  }
+
+  // --- the host's choosers in browser form -----------------------------------------------------------
+  {
+    const context = await browser.createBrowserContext();
+    const page = await openPage(context, {width: 640, height: 960, deviceScaleFactor: 1});
+    await load(page, `${base}?deal-code=${dealCode}&lang=en`);
+    await page.keyboard.press('t');  // the themes dialog
+    await settle(page, 300);
+    // The card back's photo item: the file input, whose file goes through the photo preparation.
+    const photo = path.join(work, 'photo.jpg');
+    execFileSync('convert', ['-size', '1200x900', 'gradient:#c04020-#2040c0', photo]);
+    const [chooser] = await Promise.all([page.waitForFileChooser({timeout: 10000}), click(page, THEMES_CARD_PHOTO)]);
+    check(await page.evaluate(() => document.getElementById('photo-chooser').accept) === 'image/*',
+          'the photo chooser takes images');
+    await chooser.accept([photo]);
+    await sleep(500);
+    await settle(page, 300);
+    const card = await stored(page, 'picked_card.png');
+    check(card !== null && card.startsWith('\ufffdPNG'), 'a picked photo is prepared into the data folder as the card back');
+    check(/card_img_key/.test(await stored(page, 'settings.plist') || ''), 'the prepared card back is chosen');
+    // The card back's colour item: the colour input, starting at the card's colour.
+    await click(page, THEMES_CARD_COLOUR);
+    await sleep(300);
+    const started = await page.evaluate(() => document.getElementById('colour-chooser').value);
+    await page.evaluate(() => {
+      const input = document.getElementById('colour-chooser');
+      input.value = '#2c07ff';
+      input.dispatchEvent(new Event('change'));
+    });
+    await settle(page, 300);
+    const settings = await stored(page, 'settings.plist') || '';
+    check(/<key>c_c_r_key<\/key>\s*<integer>44<\/integer>/.test(settings) && /<key>c_c_b_key<\/key>\s*<integer>255<\/integer>/.test(settings),
+          `a colour chosen in the colour input (from ${started}) reaches the game`);
     await context.close();
   }
 } catch (error) {
