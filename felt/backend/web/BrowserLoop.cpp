@@ -17,7 +17,6 @@ namespace felt::web {
 namespace {
 
 struct Loop {
-    Application* app = nullptr;
     double last = 0;  // seconds (the page's clock) of the last frame or rest
     int canvasWidth = 0, canvasHeight = 0;
     bool ended = false;
@@ -82,7 +81,6 @@ void frame() {
 }  // namespace
 
 int runInBrowser(Application& app) {
-    loop.app = &app;
     View::setDefaultBackend(ViewBackend::WINDOW);
     EM_ASM({ Module.launchStartTime = performance.now(); });
     if (!app.onLaunch()) return 1;
@@ -134,13 +132,8 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void felt_web_page_hidden(int hidden) {
     felt::web::setPageHidden(hidden != 0);
 }
-// For tests and measurements in the page: the frames that drew something so far, and whether the
-// loop rests (nothing to do until an input comes).
+// For measurements in the page: the frames that drew something so far.
 EMSCRIPTEN_KEEPALIVE double felt_web_frames_drawn() {
     return static_cast<double>(felt::web::loop.drawn);
-}
-EMSCRIPTEN_KEEPALIVE int felt_web_resting() {
-    felt::Director* director = felt::Director::peekInstance();
-    return !felt::web::loop.ended && director && director->isAnimating() && !director->hasPendingWork();
 }
 }

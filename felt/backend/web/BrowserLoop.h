@@ -13,7 +13,7 @@
 //
 // For measurements the page gets Module.launchStartTime and Module.launchEndTime (performance.now()
 // around onLaunch) and Module.firstFrameTime (at the first frame drawn), and the exported
-// felt_web_frames_drawn() and felt_web_resting().
+// felt_web_frames_drawn().
 #pragma once
 
 namespace felt {
