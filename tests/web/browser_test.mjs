@@ -8,7 +8,7 @@
 //    Web Audio must run from the first touch on.
 //  - A desktop window (640 x 960, pixel ratio 1, mouse): the same game by mouse clicks; after 10 moves
 //    the page is reloaded (without the deal in its address): the game resumes where it was (the same
-//    picture); the U key takes the last move back (the picture of 9 moves), and the game is won from
+//    picture); hiding the page saves the game again; the U key takes the last move back (the picture of 9 moves), and the game is won from
 //    there.
 //  - The themes dialog's card-back photo and colour: the file input's photo is prepared into the data
 //    folder and chosen, the colour input's colour reaches the game.
@@ -207,6 +207,29 @@ async function stored(page, name) {
   }), name);
 }
 
+// When IndexedDB's copy of a file of the data folder was last written (its modification time).
+async function storedTime(page, name) {
+  await page.evaluate(() => Module.tavolin8Persist.settled());
+  return page.evaluate(name => new Promise((resolve, reject) => {
+    const open = indexedDB.open('/data');
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const get = open.result.transaction('FILE_DATA', 'readonly').objectStore('FILE_DATA').get('/data/' + name);
+      get.onerror = () => reject(get.error);
+      get.onsuccess = () => resolve(get.result ? get.result.timestamp.getTime() : null);
+    };
+  }), name);
+}
+
+// The page's visibility as the browser reports it when the tab is switched away and back.
+async function setHidden(page, hidden) {
+  await page.evaluate(hidden => {
+    Object.defineProperty(document, 'visibilityState', {value: hidden ? 'hidden' : 'visible', configurable: true});
+    Object.defineProperty(document, 'hidden', {value: hidden, configurable: true});
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+}
+
 function wonGame(settings) {
   return settings !== null && /<key>clearCntKey<\/key>\s*<integer>1<\/integer>/.test(settings);
 }
@@ -268,6 +291,13 @@ try {
     let share = differing(await picture(page, 'desktop-mid'), path.join(work, 'native-mid.png'));
     check(share < DESKTOP_TOLERANCE, `the desktop game after ${MID_GAME} clicks matches the native picture (${(share * 100).toFixed(2)} % differ)`);
     check((await stored(page, 'cards')) !== null, 'the game in the middle is saved in IndexedDB');
+    // The page hidden (another tab): the background hook saves the game again; shown, it goes on.
+    const savedAt = await storedTime(page, 'cards');
+    await sleep(20);
+    await setHidden(page, true);
+    check((await storedTime(page, 'cards')) > savedAt, 'hiding the page saves the game into IndexedDB');
+    await setHidden(page, false);
+    await settle(page);
     // The page again, without the deal in its address: the launch resumes the saved game.
     await page.goto('about:blank');
     measured.desktopRepeatVisitMs = await load(page, `${base}?lang=en`);
