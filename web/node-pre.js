@@ -3,5 +3,6 @@
 // otherwise give it a fixed one of its own.
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function() {
+  if (typeof ENV === 'undefined') return;  // a program that reads no environment
   for (var name in process.env) ENV[name] = process.env[name];
 });

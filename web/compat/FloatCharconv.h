@@ -40,19 +40,26 @@ inline to_chars_result copyOut(char* first, char* last, const char* text, std::s
     return {first + length, errc()};
 }
 
-// The shortest round-trip text of a finite, non-zero magnitude, as the standard's plain to_chars.
+// The shortest text that reads back as `value`, as the standard's plain to_chars: fixed or scientific,
+// whichever is shorter (fixed on a tie), the nearest of equally short ones.
 template <class T>
 to_chars_result shortest(char* first, char* last, T value) {
     if (std::isnan(value)) return copyOut(first, last, std::signbit(value) ? "-nan" : "nan", std::signbit(value) ? 4 : 3);
     if (std::isinf(value)) return copyOut(first, last, value < 0 ? "-inf" : "inf", value < 0 ? 4 : 3);
     if (value == 0) return copyOut(first, last, std::signbit(value) ? "-0" : "0", std::signbit(value) ? 2 : 1);
-    constexpr int kMaxDigits = sizeof(T) == sizeof(float) ? 9 : 17;
+    // The fewest digits that read back: if some number of digits does, every larger one does too,
+    // so halve the range (9 or 17 digits always do).
     char sci[48];
-    int digits = 1;
-    for (; digits < kMaxDigits; ++digits) {
-        std::snprintf(sci, sizeof sci, "%.*e", digits - 1, static_cast<double>(value));
-        if (readBack<T>(sci) == value) break;
+    int low = 1, high = sizeof(T) == sizeof(float) ? 9 : 17;
+    while (low < high) {
+        const int mid = (low + high) / 2;
+        std::snprintf(sci, sizeof sci, "%.*e", mid - 1, static_cast<double>(value));
+        if (readBack<T>(sci) == value)
+            high = mid;
+        else
+            low = mid + 1;
     }
+    const int digits = low;
     std::snprintf(sci, sizeof sci, "%.*e", digits - 1, static_cast<double>(value));
     // sci is [-]d[.ddd]e(+|-)XX: the digits and the decimal exponent.
     const char* p = sci;
@@ -74,7 +81,10 @@ to_chars_result shortest(char* first, char* last, T value) {
     std::string fixed;
     const int n = static_cast<int>(mantissa.size());
     if (exponent >= n - 1) {
-        fixed = mantissa + std::string(static_cast<std::size_t>(exponent - (n - 1)), '0');
+        // A whole number: of the texts as short, the standard wants the nearest, the exact digits.
+        char whole[400];
+        std::snprintf(whole, sizeof whole, "%.0f", std::fabs(static_cast<double>(value)));
+        fixed = whole;
     } else if (exponent >= 0) {
         fixed = mantissa.substr(0, static_cast<std::size_t>(exponent + 1)) + "." +
                 mantissa.substr(static_cast<std::size_t>(exponent + 1));
