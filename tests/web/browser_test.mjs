@@ -11,7 +11,8 @@
 //    picture); hiding the page saves the game again; the U key takes the last move back (the picture of 9 moves), and the game is won from
 //    there.
 //  - The themes dialog's card-back photo and colour: the file input's photo is prepared into the data
-//    folder and chosen, the colour input's colour reaches the game.
+//    folder and chosen, the colour input's colour reaches the game; then Escape closes the dialog and
+//    on the table saves and ends the game, which the page says.
 //  - With --measure FILE: the first frame's time on a first and a repeat visit, and the frames a second
 //    while the clear display's cards fly, written as JSON.
 //
@@ -349,6 +350,17 @@ try {
     const settings = await stored(page, 'settings.plist') || '';
     check(/<key>c_c_r_key<\/key>\s*<integer>44<\/integer>/.test(settings) && /<key>c_c_b_key<\/key>\s*<integer>255<\/integer>/.test(settings),
           `a colour chosen in the colour input (from ${started}) reaches the game`);
+    // Escape closes what is open (the colour chooser, which has the focus, then the dialog), then on the
+    // table saves and ends the game; the page says so.
+    const ended = () => page.evaluate(() => !document.getElementById('message-button').hidden);
+    for (let press = 0; press < 4 && !(await ended()); ++press) {
+      await page.keyboard.press('Escape');
+      await sleep(300);
+      if (!(await ended())) await settle(page, 300);
+    }
+    const said = await page.evaluate(() => document.getElementById('message-text').textContent);
+    check(said === 'The game is saved.' && (await stored(page, 'cards')) !== null,
+          `the back key on the table saves and ends the game ("${said}")`);
     await context.close();
   }
 } catch (error) {
