@@ -8,6 +8,8 @@
 //
 // Preloads go to a worker thread, which opens the device and decodes there, so start-up does not
 // wait for a sound driver or an Ogg decoder; any other call first waits for that work to finish.
+// (Without threads, the browser build, the worker's work runs on the game thread before the next
+// frame: see felt/core/Worker.h.)
 // With the dummy driver (SDL_AUDIODRIVER=dummy: headless runs and tests) preloads do nothing and a
 // clip decodes on its first play.
 //
@@ -19,7 +21,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
+
+#include "felt/core/Worker.h"
 
 namespace felt {
 
@@ -83,7 +86,7 @@ private:
     // The worker and its queue. While it runs, only the worker touches device_ and deviceFailed_.
     mutable std::mutex workMutex_;
     mutable std::condition_variable workDone_;
-    mutable std::thread worker_;
+    mutable Worker worker_;
     std::deque<std::string> queued_;
     bool working_ = false;
     float effectsVolume_ = 1.0f;

@@ -58,6 +58,14 @@ struct Mixer {
     bool load() {
         if (tried) return loaded;
         tried = true;
+#ifdef __EMSCRIPTEN__
+        // The browser build has no shared libraries: SDL2_mixer is linked in.
+        Init = Mix_Init, Quit = Mix_Quit, OpenAudio = Mix_OpenAudio, CloseAudio = Mix_CloseAudio;
+        AllocateChannels = Mix_AllocateChannels, LoadWAV_RW = Mix_LoadWAV_RW, FreeChunk = Mix_FreeChunk;
+        HaltChannel = Mix_HaltChannel, Playing = Mix_Playing, PlayChannelTimed = Mix_PlayChannelTimed;
+        Volume = Mix_Volume, Pause = Mix_Pause, Resume = Mix_Resume;
+        loaded = true;
+#else
         void* library = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
         if (!library) return false;
         auto bind = [library](auto& function, const char* name) {
@@ -70,6 +78,7 @@ struct Mixer {
                  bind(HaltChannel, "Mix_HaltChannel") && bind(Playing, "Mix_Playing") &&
                  bind(PlayChannelTimed, "Mix_PlayChannelTimed") && bind(Volume, "Mix_Volume") &&
                  bind(Pause, "Mix_Pause") && bind(Resume, "Mix_Resume");
+#endif
         return loaded;
     }
 
@@ -199,10 +208,11 @@ void Audio::preloadLoop() {
 }
 
 void Audio::settle() const {
+    // The worker ends once its queue is empty: joining it is waiting for the queue (and where there
+    // are no threads, running it).
+    if (worker_.joinable()) worker_.join();
     std::unique_lock<std::mutex> lock(workMutex_);
     workDone_.wait(lock, [this] { return !working_; });
-    lock.unlock();
-    if (worker_.joinable()) worker_.join();
 }
 
 bool Audio::isDeviceOpen() const {
@@ -229,7 +239,7 @@ void Audio::preload(const std::string& file) {
     std::lock_guard<std::mutex> lock(workMutex_);
     queued_.push_back(file);
     working_ = true;
-    worker_ = std::thread([this] {
+    worker_ = Worker([this] {
         preloadLoop();
         SDL_TLSCleanup();  // SDL's per-thread error text of a file that did not decode
     });

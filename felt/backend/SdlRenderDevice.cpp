@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string>
 
 #include "felt/backend/SdlSupport.h"
 #include "felt/base/Log.h"
