@@ -1,7 +1,8 @@
 // iconsizes: the program's icon at the sizes of the desktop's icon theme. Reads SOURCE (a square
 // PNG) and writes OUTDIR/NxN/apps/NAME.png for every size N given, scaled with cairo's good filter
-// (a box filter when shrinking, so small sizes stay smooth rather than aliased). A build-time tool
-// of the package; exits 1 with a line on stderr when a file cannot be read or written.
+// (a box filter when shrinking, so small sizes stay smooth rather than aliased). A file that already
+// holds the same picture is left as it is, so running it at every build changes nothing. A build-time
+// tool of the package; exits 1 with a line on stderr when a file cannot be read or written.
 //
 // Usage: iconsizes SOURCE OUTDIR NAME N...
 #include <cairo.h>
@@ -9,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -23,11 +26,25 @@ bool writeSize(cairo_surface_t* source, int size, const std::filesystem::path& f
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
     cairo_paint(cr);
     cairo_destroy(cr);
+    std::string png;
+    const cairo_status_t encoded = cairo_surface_write_to_png_stream(
+        target,
+        [](void* out, const unsigned char* data, unsigned int length) {
+            static_cast<std::string*>(out)->append(reinterpret_cast<const char*>(data), length);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &png);
+    cairo_surface_destroy(target);
+    if (encoded != CAIRO_STATUS_SUCCESS) return false;
+
+    std::ifstream old(file, std::ios::binary);
+    if (old && std::string(std::istreambuf_iterator<char>(old), {}) == png) return true;
+    old.close();
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);
-    const bool written = !error && cairo_surface_write_to_png(target, file.c_str()) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(target);
-    return written;
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(png.data(), static_cast<std::streamsize>(png.size()));
+    return !error && static_cast<bool>(out.flush());
 }
 
 }  // namespace
