@@ -167,6 +167,8 @@ TEST_F(CardOutlineTest, TheFrameForetellsEveryReleaseOfRandomGestures) {
                 frames(1);
             }
             const std::optional<CardOutline::Target> foretold = outline()->target();
+            // Named now: a pair's partner leaves the table (and memory) once let go.
+            const std::string foretoldName = foretold ? scenetest::faceName(*foretold->card->getCard()) : "";
             // The cards the held one lies on now, by their faces.
             std::map<std::string, bool> liesOn;
             for (CardSprite* card : open)
@@ -191,7 +193,7 @@ TEST_F(CardOutlineTest, TheFrameForetellsEveryReleaseOfRandomGestures) {
             if (foretold) {
                 ++framedReleases;
                 EXPECT_EQ(foretold->kind, CardOutline::Kind::DROP) << trace;
-                EXPECT_EQ(partner, scenetest::faceName(*foretold->card->getCard())) << trace;
+                EXPECT_EQ(partner, foretoldName) << trace;
             } else if (!partner.empty()) {
                 EXPECT_FALSE(liesOn[partner]) << trace << ": took " << partner << ", which was not framed";
             }

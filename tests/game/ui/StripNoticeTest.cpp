@@ -29,9 +29,9 @@ TEST_F(StripNoticeTest, ATouchOnTheBandClosesItAndStillReachesWhatLiesBeneath) {
     for (const Kind& kind : kKinds) {
         SCOPED_TRACE(kind.name);
         tableTouches = 0;
-        TimedNotice* notice = kind.create();
+        felt::RefPtr<TimedNotice> notice(kind.create());  // held: a closed notice leaves memory
         ASSERT_NE(notice, nullptr);
-        table->addChild(notice, 160);
+        table->addChild(notice.get(), 160);
         const felt::Rect band = notice->getPanel()->getBoundingBox();
 
         tap({320, band.getMaxY() + 20});
@@ -52,8 +52,8 @@ TEST_F(StripNoticeTest, AShortNoticeGivesWayToADialogOpenedAfterIt) {
     // Shown over an open dialog (the settings that copied a code): it stays with that dialog.
     MsgDlg* under = dialog();
     table->addChild(under, 102);
-    NoticePopup* notice = NoticePopup::create("Deal code copied");
-    table->addChild(notice, NoticePopup::Z_ORDER);
+    felt::RefPtr<NoticePopup> notice(NoticePopup::create("Deal code copied"));  // held past its close
+    table->addChild(notice.get(), NoticePopup::Z_ORDER);
     frames(10);
     EXPECT_EQ(notice->getParent(), table);
 
