@@ -71,6 +71,7 @@ bool TimedNotice::initNotice(const std::string& message, const Style& style) {
         const float height = std::min(strip.size.height, kMaxBandHeight);
         const float y = strip.getMidY() - height * 0.5f;
         panel_ = felt::ColorLayer::create(kBandColour, win.width, height);
+        if (!panel_) return false;
         panel_->setPosition(0, y);
         textAt = felt::Vec2(win.width * 0.5f, y + height * 0.5f);
         textBox = felt::Size(win.width - 2 * kBandTextSide, height - 2 * kBandMargin);
