@@ -10,6 +10,7 @@
 #include "desktop/DataFolderLock.h"
 #include "desktop/LaunchOptions.h"
 #include "desktop/host/DesktopHost.h"
+#include "desktop/host/InstallDirs.h"
 #include "desktop/automation/Automation.h"
 #include "desktop/automation/TerminalText.h"
 #include "store/DealCode.h"
@@ -30,7 +31,14 @@ int play(const desktop::LaunchOptions& options) {
     if (options.headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
     auto& files = felt::FileService::shared();
     if (!options.dataDir.empty()) files.setWritablePath(options.dataDir);
-    if (!options.assetsDir.empty()) files.setAssetsRoot(options.assetsDir);
+    if (!options.assetsDir.empty()) {
+        files.setAssetsRoot(options.assetsDir);
+    } else if (!std::getenv("TAVOLIN8_ASSETS")) {
+        // An installed game (a package unpacked anywhere) reads the assets that lie beside it.
+        if (const std::string installed = desktop::installedAssetsDir(); !installed.empty())
+            files.setAssetsRoot(installed);
+    }
+    felt::log::debug("tavolin8", "assets: " + files.getAssetsRoot());
     // Without any assets the game would open as an empty black window: say where they come from.
     if (const std::string problem = desktop::assetsRootProblem(files.getAssetsRoot()); !problem.empty()) {
         std::fprintf(stderr, "%s\n", desktop::noAssetsMessage(files.getAssetsRoot(), problem).c_str());

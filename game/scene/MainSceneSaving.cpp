@@ -51,7 +51,7 @@ void MainScene::setWinnabilityWarning(bool on) {
             if (!report) return;
             const int undos = report->fromDeal ? 0 : report->undos.value_or(-1);
             if (NoWayBackNotice* notice = NoWayBackNotice::create(language, undos))
-                addChild(notice, MESSAGE_Z, NoWayBackNotice::TAG);
+                addChild(notice, NoWayBackNotice::Z_ORDER, NoWayBackNotice::TAG);
         });
     watcher->positionChanged();
 }
