@@ -46,7 +46,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int tavolin8_web_idle() {
     if (!director) return 0;
     if (!director->isAnimating()) return 1;
     if (director->getActionManager()->getNumberOfActiveActions() > 0) return 0;
-    const MainScene* game = platform::HostCallbacks::runningGame();
+    const MainScene* game = MainScene::running();
     if (!game) return 1;
     if (const solver::WinnabilityWatcher* watcher = game->getWinnabilityWatcher(); watcher && watcher->isBusy())
         return 0;

@@ -225,6 +225,7 @@ bool RenderTexture::hasUnansweredSaves() {
 }
 
 bool RenderTexture::waitForSaves(std::chrono::milliseconds limit) {
+    Worker::runDetachedNow();  // saves that wait for the game thread (no threads) write now
     SaveQueue& queue = saveQueue();
     std::unique_lock<std::mutex> lock(queue.mutex);
     return queue.done.wait_for(lock, limit, [&queue] { return queue.running == 0; });
