@@ -1,4 +1,5 @@
-// What a listener's callback receives besides the touch or key: the node the listener belongs to.
+// What a listener's callback receives besides the touch, key or pointer: the node the listener
+// belongs to.
 #pragma once
 
 namespace felt {
@@ -7,7 +8,7 @@ class Node;
 
 class Event {
 public:
-    enum class Type { TOUCH, KEYBOARD };
+    enum class Type { TOUCH, KEYBOARD, MOUSE };
 
     explicit Event(Type type) : type_(type) {}
 
