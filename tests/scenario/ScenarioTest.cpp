@@ -195,6 +195,29 @@ TEST_F(Scenario, HeldKeysReplayAsTheyActed) {
     EXPECT_EQ(original, replayed) << json::diff(original, replayed).dump(1);
 }
 
+TEST_F(Scenario, TheWheelScrollsTheSettingsAndReplays) {
+    // The wheel moves the rows under the pointer: a recording without it would tap another row.
+    const std::string script =
+        "set soundKey bool false\n"
+        "idle\n"
+        "tap-node settings\n"
+        "idle\n"
+        "dump before.json\n"
+        "wheel 320 500 -2\n"
+        "wheel 320 20 -5\n"  // over the dialog's bar, not its list: nothing scrolls
+        "idle\n"
+        "dump original.json\n";
+    const std::string recording = recordAndReplay(manualBlock("deal"), script);
+    ASSERT_FALSE(HasFailure());
+    EXPECT_NE(recording.find("wheel 320 500 -2"), std::string::npos) << recording;
+
+    const json before = dump("before.json"), original = dump("original.json"), replayed = dump("replayed.json");
+    const json& rowBefore = before["game"]["dialogs"][0]["controls"][0];
+    const json& rowAfter = original["game"]["dialogs"][0]["controls"][0];
+    EXPECT_FLOAT_EQ(rowAfter["y"].get<float>() - rowBefore["y"].get<float>(), 2 * 60.0f);
+    EXPECT_EQ(original, replayed) << json::diff(original, replayed).dump(1);
+}
+
 TEST_F(Scenario, CommandsWaitForAnUndoMadeWhileAHintIsShown) {
     // The undo keeps the hint's state; the command right after it must still wait for its animation,
     // or the stock takes a card back twice (a waste card left shown over an empty waste, or a crash).
