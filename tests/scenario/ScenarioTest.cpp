@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "desktop/automation/DealFile.h"
+#include "felt/io/Plist.h"
 #include "tests/scenario/ProgramFixture.h"
 #include "tests/support/PackDeal.h"
 
@@ -216,6 +217,26 @@ TEST_F(Scenario, TheWheelScrollsTheSettingsAndReplays) {
     const json& rowAfter = original["game"]["dialogs"][0]["controls"][0];
     EXPECT_FLOAT_EQ(rowAfter["y"].get<float>() - rowBefore["y"].get<float>(), 2 * 60.0f);
     EXPECT_EQ(original, replayed) << json::diff(original, replayed).dump(1);
+}
+
+TEST_F(Scenario, CtrlQSavesAndEndsAsClosingTheWindowDoesAndEscapeLeavesNothing) {
+    const fs::path deal = file("deal.txt", manualBlock("deal"));
+    const std::string play = "set soundKey bool false\nidle\ntap-node draw\nidle\n";
+    // Escape on the table: the script goes on.
+    const Outcome escape = run({"--deal", deal.string(), "--script", "-"},
+                               play + "key escape\nidle\nexpect /game/history/count == 1\n");
+    EXPECT_EQ(escape.status, 0) << escape.err;
+    // Ctrl+Q: the game ends with its draw saved; nothing but a restart may follow.
+    const Outcome quit = run({"--deal", deal.string(), "--script", "-"},
+                             play + "key-down ctrl\nkey q\n", "quit-data");
+    EXPECT_EQ(quit.status, 0) << quit.err;
+    const VariantMap saved = felt::plist::readFile((dir / "quit-data" / "cards").string());
+    ASSERT_TRUE(saved.count("h")) << "no saved game";
+    EXPECT_EQ(saved.at("h").asValueVector().size(), 1u);
+    const Outcome after = run({"--deal", deal.string(), "--script", "-"},
+                              play + "key-down ctrl\nkey q\nkey-up ctrl\nidle\n", "after-data");
+    EXPECT_EQ(after.status, 1);
+    EXPECT_NE(after.err.find("the game has ended"), std::string::npos) << after.err;
 }
 
 TEST_F(Scenario, CommandsWaitForAnUndoMadeWhileAHintIsShown) {
