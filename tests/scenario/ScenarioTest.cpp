@@ -222,9 +222,12 @@ TEST_F(Scenario, TheWheelScrollsTheSettingsAndReplays) {
 TEST_F(Scenario, CtrlQSavesAndEndsAsClosingTheWindowDoesAndEscapeLeavesNothing) {
     const fs::path deal = file("deal.txt", manualBlock("deal"));
     const std::string play = "set soundKey bool false\nidle\ntap-node draw\nidle\n";
-    // Escape on the table: the script goes on.
+    // Escape closes how to play, then on the table it does nothing: the script goes on.
     const Outcome escape = run({"--deal", deal.string(), "--script", "-"},
-                               play + "key escape\nidle\nexpect /game/history/count == 1\n");
+                               play +
+                                   "key f1\nidle\nexpect /game/dialogs/0/kind == \"help\"\n"
+                                   "key escape\nidle\nexpect /game/dialogs == []\n"
+                                   "key escape\nidle\nexpect /game/history/count == 1\n");
     EXPECT_EQ(escape.status, 0) << escape.err;
     // Ctrl+Q: the game ends with its draw saved; nothing but a restart may follow.
     const Outcome quit = run({"--deal", deal.string(), "--script", "-"},
