@@ -81,6 +81,11 @@ KeyCode mapKey(SDL_Keycode key) {
     }
 }
 
+unsigned modifiersOf(Uint16 mod) {
+    return ((mod & KMOD_CTRL) ? MOD_CTRL : MOD_NONE) | ((mod & KMOD_SHIFT) ? MOD_SHIFT : MOD_NONE) |
+           ((mod & KMOD_ALT) ? MOD_ALT : MOD_NONE);
+}
+
 // True when the machine has no GPU render node: the accelerated renderer would be a software
 // OpenGL. SDL_RENDER_DRIVER, when set, chooses instead.
 bool preferSoftwareRenderer() {
@@ -465,10 +470,14 @@ void SdlView::handleEvent(const void* raw) {
             touchEnded(static_cast<int>(e.tfinger.fingerId & 0x7fffffff), fingerPoint(e.tfinger));
             break;
         case SDL_KEYDOWN:
-            if (!windowKey(&e.key)) keyPressed(mapKey(e.key.keysym.sym), e.key.repeat != 0);
+            if (windowKey(&e.key)) break;
+            setHeldModifiers(modifiersOf(e.key.keysym.mod));
+            keyPressed(mapKey(e.key.keysym.sym), e.key.repeat != 0);
             break;
         case SDL_KEYUP:
-            if (!windowKey(&e.key)) keyReleased(mapKey(e.key.keysym.sym));
+            if (windowKey(&e.key)) break;
+            setHeldModifiers(modifiersOf(e.key.keysym.mod));
+            keyReleased(mapKey(e.key.keysym.sym));
             break;
         default:
             break;

@@ -119,13 +119,15 @@ void View::touchCancelled(int id, Vec2 point) {
 
 void View::keyPressed(KeyCode code, bool repeat) {
     notify(InputEvent::Type::KEY_PRESSED, 0, {}, code, repeat);
-    Director::getInstance()->getEventDispatcher()->dispatchKey(code, true, repeat);
+    modifiers_ |= modifierOf(code);
+    Director::getInstance()->getEventDispatcher()->dispatchKey(code, true, repeat, modifiers_);
     Director::getInstance()->requestRedraw();
 }
 
 void View::keyReleased(KeyCode code) {
     notify(InputEvent::Type::KEY_RELEASED, 0, {}, code);
-    Director::getInstance()->getEventDispatcher()->dispatchKey(code, false);
+    modifiers_ &= ~modifierOf(code);
+    Director::getInstance()->getEventDispatcher()->dispatchKey(code, false, false, modifiers_);
     Director::getInstance()->requestRedraw();
 }
 
@@ -156,6 +158,7 @@ void View::setInBackground(bool background) {
     if (background == inBackground_) return;
     inBackground_ = background;
     if (background) {
+        modifiers_ = MOD_NONE;
         // Fingers that were down will never lift in this session.
         std::vector<int> ids;
         for (const auto& [id, touch] : active_->touches) ids.push_back(id);

@@ -117,9 +117,12 @@ public:
     void touchEnded(int id, Vec2 point);
     void touchCancelled(int id, Vec2 point);
     // Press and release of a key. `repeat`: the press is one the system repeats while the key is
-    // held (only listeners that hear repeats get it).
+    // held (only listeners that hear repeats get it). The view follows the modifier keys' presses
+    // and releases and hands the ones held to every key event (getModifiers); going to the
+    // background forgets them, since their releases happen elsewhere.
     void keyPressed(KeyCode code, bool repeat = false);
     void keyReleased(KeyCode code);
+    unsigned getModifiers() const { return modifiers_; }
     // The mouse pointer moved to `point` with no button held (mouse listeners hear it), or left the
     // view.
     void mouseMoved(Vec2 point);
@@ -140,6 +143,9 @@ public:
 protected:
     // Touch ids that are down; each has one Touch object for its whole life.
     Touch* findTouch(int id);
+    // The modifiers the system says are held, before a key event it delivers (a release missed while
+    // another window had the keyboard is put right).
+    void setHeldModifiers(unsigned modifiers) { modifiers_ = modifiers; }
     // Shows `cursor` (a window sets its pointer shape); called when the shape changes.
     virtual void applyCursor(Cursor) {}
     // A window records its geometry as it closes (closedWindowGeometry).
@@ -151,6 +157,7 @@ private:
     bool shouldClose_ = false;
     bool inBackground_ = false;
     Cursor cursor_ = Cursor::ARROW;
+    unsigned modifiers_ = MOD_NONE;
     std::optional<Vec2> pointer_;
 };
 

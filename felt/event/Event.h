@@ -2,6 +2,8 @@
 // belongs to.
 #pragma once
 
+#include "felt/event/KeyCode.h"
+
 namespace felt {
 
 class Node;
@@ -20,11 +22,18 @@ public:
     // for releases and for touches).
     bool isRepeat() const { return repeat_; }
     void setRepeat(bool repeat) { repeat_ = repeat; }
+    // The modifier keys held with a key event (KeyModifier bits: a modifier's own press counts it,
+    // its release does not); none for touches and the pointer.
+    unsigned getModifiers() const { return modifiers_; }
+    void setModifiers(unsigned modifiers) { modifiers_ = modifiers; }
+    bool isCtrlDown() const { return (modifiers_ & MOD_CTRL) != 0; }
+    bool isShiftDown() const { return (modifiers_ & MOD_SHIFT) != 0; }
 
 private:
     Type type_;
     Node* currentTarget_ = nullptr;
     bool repeat_ = false;
+    unsigned modifiers_ = 0;
 };
 
 }  // namespace felt

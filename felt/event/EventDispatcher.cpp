@@ -230,12 +230,13 @@ void EventDispatcher::cancelTouch(Touch* touch, const EventListener* keep) {
     endDispatch();
 }
 
-void EventDispatcher::dispatchKey(KeyCode code, bool pressed, bool repeat) {
+void EventDispatcher::dispatchKey(KeyCode code, bool pressed, bool repeat, unsigned modifiers) {
     repeat = repeat && pressed;  // only presses repeat
     ++dispatching_;
     const std::vector<std::size_t> order = deliveryOrder(bitOf(EventListener::Kind::KEYBOARD));
     Event event(Event::Type::KEYBOARD);
     event.setRepeat(repeat);
+    event.setModifiers(modifiers);
     for (std::size_t index : order) {
         const Record& record = records_[index];
         if (!canHear(record)) continue;

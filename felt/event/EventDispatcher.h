@@ -50,8 +50,8 @@ public:
     // and nothing more of that touch. A scrolling list takes a touch over from its rows this way.
     void cancelTouch(Touch* touch, const EventListener* keep);
     // A press (`pressed`) or release of `code`; `repeat`: a press repeated while the key is held,
-    // heard only by the key listeners that hear repeats.
-    void dispatchKey(KeyCode code, bool pressed, bool repeat = false);
+    // heard only by the key listeners that hear repeats; `modifiers`: the KeyModifier bits held.
+    void dispatchKey(KeyCode code, bool pressed, bool repeat = false, unsigned modifiers = MOD_NONE);
     // The pointer hovers at `point` (design points) with no button held: every mouse listener.
     void dispatchMouseMoved(Vec2 point);
     // The wheel turned by `steps` over `point` (MouseListener says who hears it); true when a

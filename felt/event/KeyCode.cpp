@@ -45,6 +45,19 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+unsigned modifierOf(KeyCode code) {
+    switch (code) {
+        case KeyCode::CTRL:
+            return MOD_CTRL;
+        case KeyCode::SHIFT:
+            return MOD_SHIFT;
+        case KeyCode::ALT:
+            return MOD_ALT;
+        default:
+            return MOD_NONE;
+    }
+}
+
 const char* keyCodeName(KeyCode code) {
     for (const auto& key : kNames)
         if (key.code == code) return key.name;

@@ -31,6 +31,11 @@ enum class KeyCode {
     ALT,
 };
 
+// The modifier keys held, a bit each: a key event carries them (Event::getModifiers).
+enum KeyModifier : unsigned { MOD_NONE = 0, MOD_CTRL = 1u << 0, MOD_SHIFT = 1u << 1, MOD_ALT = 1u << 2 };
+// The bit of a modifier key (CTRL, SHIFT, ALT); MOD_NONE for every other key.
+unsigned modifierOf(KeyCode code);
+
 // A stable lower-case name ("back", "escape", "enter", "a", "f1", "0"), for logs and scripts; "unknown" for
 // UNKNOWN.
 const char* keyCodeName(KeyCode code);

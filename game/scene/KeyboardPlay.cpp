@@ -40,10 +40,8 @@ using felt::Vec2;
 
 namespace {
 
-// Keyboard play is a choice of the player for the whole run, not of one game; so is a held modifier.
+// Keyboard play is a choice of the player for the whole run, not of one game.
 bool active = false;
-bool ctrlDown = false;
-bool shiftDown = false;
 
 constexpr felt::Color4B kRingColour{255, 196, 0, 255};
 constexpr felt::Color4B kOutlineColour{20, 20, 20, 200};
@@ -152,7 +150,7 @@ bool KeyboardPlay::init(MainScene* game) {
     auto* keys = felt::KeyListener::create();
     keys->setHearsRepeats(true);
     keys->onKeyPressed = [this](KeyCode code, felt::Event* event) {
-        keyPressed(code, event && event->isRepeat());
+        keyPressed(code, event && event->isRepeat(), event ? event->getModifiers() : felt::MOD_NONE);
     };
     keys->onKeyReleased = [this](KeyCode code, felt::Event*) { keyReleased(code); };
     felt::Director::getInstance()->getEventDispatcher()->addListener(keys, this);
@@ -392,16 +390,11 @@ bool isArrow(KeyCode code) {
 
 }  // namespace
 
-void KeyboardPlay::keyPressed(KeyCode code, bool repeat) {
+void KeyboardPlay::keyPressed(KeyCode code, bool repeat, unsigned modifiers) {
     if (repeat && !isArrow(code)) return;
-    if (code == KeyCode::CTRL) {
-        ctrlDown = true;
-        return;
-    }
-    if (code == KeyCode::SHIFT) {
-        shiftDown = true;
-        return;
-    }
+    modifiers_ = modifiers;
+    if (felt::modifierOf(code) != felt::MOD_NONE) return;
+    const bool ctrlDown = (modifiers & felt::MOD_CTRL) != 0;
     if (code == KeyCode::BACK || code == KeyCode::ESCAPE || !game_ || !isRunning()) return;
     felt::RefPtr<KeyboardPlay> self(this);  // a key may replace the scene
     if (ctrlDown && code == KeyCode::Q) {
@@ -419,10 +412,7 @@ void KeyboardPlay::keyPressed(KeyCode code, bool repeat) {
         tableKey(code);
 }
 
-void KeyboardPlay::keyReleased(KeyCode code) {
-    if (code == KeyCode::CTRL) ctrlDown = false;
-    if (code == KeyCode::SHIFT) shiftDown = false;
-}
+void KeyboardPlay::keyReleased(KeyCode) {}
 
 namespace {
 
@@ -450,7 +440,7 @@ void KeyboardPlay::tableKey(KeyCode code) {
         layoutRing();
         return;
     }
-    if (ctrlDown) {
+    if (modifiers_ & felt::MOD_CTRL) {
         if (code == KeyCode::Z) tapNode(game_->getUndoMenu());
         if (code == KeyCode::V) pasteDealCode();
         return;
@@ -469,7 +459,7 @@ void KeyboardPlay::tableKey(KeyCode code) {
             moveFocus(Direction::RIGHT);
             break;
         case KeyCode::TAB:
-            cycleFocus(shiftDown ? -1 : 1);
+            cycleFocus((modifiers_ & felt::MOD_SHIFT) ? -1 : 1);
             break;
         case KeyCode::ENTER:
         case KeyCode::SPACE:
@@ -546,7 +536,7 @@ void KeyboardPlay::dialogKey(Node* dialog, KeyCode code) {
             onSlider ? nudgeSlider(target->node, 1) : moveFocus(Direction::RIGHT);
             break;
         case KeyCode::TAB:
-            cycleFocus(shiftDown ? -1 : 1);
+            cycleFocus((modifiers_ & felt::MOD_SHIFT) ? -1 : 1);
             break;
         case KeyCode::ENTER:
         case KeyCode::SPACE:

@@ -77,9 +77,10 @@ public:
     static bool isActive();
     static void setActive(bool active);
 
-    // The keys; the node's key listener calls them. Back (Escape) is left to the scene. `repeat`: a
-    // press repeated by a held key, which moves the focus on (arrows) and does nothing else.
-    void keyPressed(felt::KeyCode code, bool repeat = false);
+    // The keys; the node's key listener calls them. Back and Escape are left to the scene. `repeat`:
+    // a press repeated by a held key, which moves the focus on (arrows) and does nothing else;
+    // `modifiers`: the KeyModifier bits held (Ctrl+Z, Shift+Tab, ...).
+    void keyPressed(felt::KeyCode code, bool repeat = false, unsigned modifiers = felt::MOD_NONE);
     void keyReleased(felt::KeyCode code);
 
     // What can take the focus now, in reading order (top row first, left to right): the topmost
@@ -137,6 +138,7 @@ private:
     void updatePointer();
 
     MainScene* game_ = nullptr;  // parent
+    unsigned modifiers_ = 0;     // held with the key being handled
     // The focused node and where it was, for the table and for each dialog opened over it.
     felt::RefPtr<felt::Node> tableFocus_;
     std::optional<felt::Vec2> tableFocusPoint_;

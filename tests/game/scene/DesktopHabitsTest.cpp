@@ -126,6 +126,13 @@ TEST_F(DesktopHabitsTest, CtrlQSavesAndEndsTheGameEvenFromADialog) {
         if (inDialog) press(KeyCode::S);
         press(KeyCode::Q);
         EXPECT_FALSE(director->isEnding()) << "Q alone is no command";
+        // A Ctrl let go in another window (the release never came here) is not held any more.
+        view()->keyPressed(KeyCode::CTRL);
+        view()->setInBackground(true);
+        view()->setInBackground(false);
+        press(KeyCode::Q);
+        EXPECT_FALSE(director->isEnding()) << "a Ctrl released elsewhere";
+        view()->keyReleased(KeyCode::CTRL);
         pressWithCtrl(KeyCode::Q);
         EXPECT_TRUE(director->isEnding());
         ASSERT_TRUE(hasSavedGame());
