@@ -102,16 +102,23 @@ constexpr Uint32 kFullscreenFlags = SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREE
 constexpr int kTitleBandHeight = 32;
 constexpr int kTitleBandMinWidth = 64;
 
-// The game's icon on the window; a missing or unreadable file leaves the system's.
+// The game's icon on the window, at 64 x 64 pixels (what title bars and task lists show; a larger
+// one would send a quarter of a megabyte to the X server); a missing or unreadable file leaves the
+// system's.
 void setWindowIcon(SDL_Window* window) {
+    constexpr int kIconSide = 64;
     const std::string path = FileService::shared().fullPathForAsset("icon/tavolin8.png");
     std::optional<Image> icon = loadImageFile(path);
     if (!icon || icon->width <= 0 || icon->height <= 0) return;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon->pixels.data(), icon->width, icon->height, 32,
-                                                              icon->width * 4, SDL_PIXELFORMAT_RGBA32);
-    if (!surface) return;
-    SDL_SetWindowIcon(window, surface);
-    SDL_FreeSurface(surface);
+    SDL_Surface* full = SDL_CreateRGBSurfaceWithFormatFrom(icon->pixels.data(), icon->width, icon->height, 32,
+                                                           icon->width * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* small = SDL_CreateRGBSurfaceWithFormat(0, kIconSide, kIconSide, 32, SDL_PIXELFORMAT_RGBA32);
+    if (full && small) {
+        const bool scaled = icon->width > kIconSide && SDL_SoftStretchLinear(full, nullptr, small, nullptr) == 0;
+        SDL_SetWindowIcon(window, scaled ? small : full);
+    }
+    if (small) SDL_FreeSurface(small);
+    if (full) SDL_FreeSurface(full);
 }
 
 std::vector<SdlView::Area> usableDisplayAreas() {
@@ -205,7 +212,6 @@ std::unique_ptr<SdlView> SdlView::create(const std::string& title, const Context
     // A window manager keeps to these; one that does not is answered in handleEvent (the largest).
     SDL_SetWindowMaximumSize(window, kMaxSide, kMaxSide);
     SDL_SetWindowMinimumSize(window, kMinWidth, kMinHeight);
-    setWindowIcon(window);
     SDL_Renderer* renderer = nullptr;
     if (preferSoftwareRenderer()) {
         // Without a GPU, OpenGL is Mesa's software rasteriser: over 100 ms to start and slower per
@@ -330,12 +336,15 @@ void SdlView::wake() {
 
 void SdlView::present() {
     if (!device_) return;
-    if (!shown_) {
+    const bool first = !shown_;
+    if (first) {
         // Mapped before the frame goes out, so the first thing on screen is this frame.
         SDL_ShowWindow(sdlWindow(window_));
         shown_ = true;
     }
     device_->present();
+    // Once the table shows: the icon is no reason to make the player wait for it.
+    if (first) setWindowIcon(sdlWindow(window_));
 }
 
 Vec2 SdlView::toDesign(float windowX, float windowY) const {
@@ -371,6 +380,7 @@ void SdlView::processEvents(double timeoutSeconds) {
     if (!shown_ && window_ && !Director::getInstance()->isAnimating()) {
         SDL_ShowWindow(sdlWindow(window_));
         shown_ = true;
+        setWindowIcon(sdlWindow(window_));
     }
     SDL_Event event;
     int timeoutMs = static_cast<int>(std::ceil(std::max(0.0, timeoutSeconds) * 1000));
