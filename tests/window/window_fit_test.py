@@ -1,8 +1,9 @@
 """The window of any shape, under Xvfb on a 1920 x 1080 screen without a window manager: windows of
 1600 x 900, 1000 x 1000 and 720 x 1080 and fullscreen (F11) show the table undistorted, centred, with
 the felt in the margins (the stock's card measured in the picture: 90:128 within 1 %; at fullscreen at
-the screen's full height); the window asks for a least size and carries the game's icon. Escape on the
-table leaves the game running; the wheel scrolls the settings and the theme lists and back; Ctrl+Q
+the screen's full height); the window asks for a least size and carries the game's icon; the pointer is
+a hand over an open card and a button, the arrow over the felt. Escape on the table leaves the game
+running; the wheel scrolls the settings and the theme lists and back; Ctrl+Q
 saves and quits; the window's place, size and fullscreen come back at the next start.
 
 Usage: window_fit_test.py TAVOLIN8 DEAL WORKDIR   (exit 77: skipped, a tool is missing)
@@ -127,6 +128,20 @@ def wheel(x, point, button, times):
         x.xdotool("click", button)
 
 
+def check_pointer(x, failures):
+    """A hand over what a click plays or presses, the arrow elsewhere."""
+    for name, point, hand in (("the felt", (20, 400), False), ("an open card", (320, 415), True),
+                              ("a covered card", (320, 600), False), ("the Settings button", (64, 39), True)):
+        x.xdotool("mousemove", "--window", x.window, *design_pixel(x, point))
+        time.sleep(0.2)
+        shape = x.cursor_name()
+        if shape is None:
+            print("window fit: the pointer's shape is not checked: libXfixes is missing")
+            return
+        if (shape == "hand2") != hand:
+            failures.append("the pointer over %s is %r" % (name, shape or "the arrow"))
+
+
 def check_lists(x, failures):
     """The wheel scrolls the settings and the theme lists, and back to where they were."""
     for key, name in (("s", "settings"), ("t", "themes")):
@@ -189,6 +204,7 @@ def main():
             return report(failures, work)
         if table and x.settle() != table.rgb:
             failures.append("Escape on the table changed it")
+        check_pointer(x, failures)
         check_lists(x, failures)
 
         x.key("d")  # a draw: a game in progress to save

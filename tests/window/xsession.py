@@ -190,6 +190,33 @@ class XSession:
         x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
         return x11
 
+    def cursor_name(self):
+        """The name of the pointer's shape now ("hand2" for a hand; "" for the default arrow), or None
+        when libXfixes is not there to say."""
+        class CursorImage(ctypes.Structure):
+            _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
+                        ("height", ctypes.c_ushort), ("xhot", ctypes.c_ushort), ("yhot", ctypes.c_ushort),
+                        ("cursor_serial", ctypes.c_ulong), ("pixels", ctypes.c_void_p), ("atom", ctypes.c_ulong),
+                        ("name", ctypes.c_char_p)]
+        try:
+            fixes = ctypes.cdll.LoadLibrary("libXfixes.so.3")
+        except OSError:
+            return None
+        x11 = self._x11()
+        fixes.XFixesGetCursorImage.restype = ctypes.POINTER(CursorImage)
+        fixes.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
+        display = x11.XOpenDisplay(self.display.encode())
+        if not display:
+            raise RuntimeError("cannot open " + self.display)
+        try:
+            image = fixes.XFixesGetCursorImage(display)
+            name = image.contents.name.decode() if image and image.contents.name else ""
+            if image:
+                x11.XFree(image)
+            return name
+        finally:
+            x11.XCloseDisplay(display)
+
     def window_property(self, name, longs=64):
         """The first `longs` values (C longs) of the window's property `name`, and how many it holds in
         all; ([], 0) when it has none."""
