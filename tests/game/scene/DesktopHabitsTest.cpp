@@ -7,10 +7,14 @@
 #include <vector>
 
 #include "felt/backend/HeadlessView.h"
+#include "felt/backend/SdlRenderDevice.h"
+#include "felt/render/Image.h"
+#include "felt/render/Renderer.h"
 #include "felt/core/Director.h"
 #include "felt/scene/Sprite.h"
 #include "game/scene/SceneFixture.h"
 #include "scene/KeyboardPlay.h"
+#include "scene/VeilLayer.h"
 #include "ui/HelpLayer.h"
 #include "ui/SettingLayer.h"
 
@@ -233,6 +237,45 @@ TEST_F(DesktopHabitsTest, TheBackgroundCoversAWindowOfAnyShape) {
         // The cards stay where they lie on the table.
         EXPECT_EQ(centre(0, 0).x, 320);
     }
+}
+
+TEST_F(DesktopHabitsTest, TheMarginsShowTheFeltAndDarkenUnderADialog) {
+    director->setView(std::make_unique<felt::HeadlessView>(1600, 900));
+    director->setResolutionPolicy(felt::ResolutionPolicy::SHOW_ALL);
+    start(packDeal());
+    // The window as the desktop shows it: the director's projection (the design area centred).
+    auto lightAt = [this](int x, int y) {
+        auto device = felt::SdlRenderDevice::createOffscreen(1600, 900);
+        felt::RenderDevice::setCurrent(device.get());
+        device->clear({0, 0, 0, 255});
+        felt::Renderer renderer;
+        renderer.begin(*device, director->getProjection());
+        director->getRunningScene()->visit(renderer, director->getProjection(), 255);
+        renderer.end();
+        felt::Image image;
+        EXPECT_TRUE(device->readPixels(image));
+        felt::RenderDevice::setCurrent(view()->getRenderDevice());
+        const std::uint8_t* p = &image.pixels[4 * (std::size_t(y) * image.width + x)];
+        return int(p[0]) + p[1] + p[2];
+    };
+    const int margin = lightAt(100, 450);
+    EXPECT_GT(margin, 120) << "the felt, not black";
+    press(KeyCode::F1);
+    frames(20);
+    const int veiled = lightAt(100, 450);
+    EXPECT_LT(veiled, margin * 3 / 4) << "the dialog's veil covers the margin too";
+    EXPECT_GT(veiled, 0);
+    press(KeyCode::ESCAPE);
+    press(KeyCode::S);
+    frames(20);
+    EXPECT_LT(lightAt(100, 450), 10) << "the opaque settings page: black margins";
+    press(KeyCode::ESCAPE);
+    frames(20);
+    // The clear display's veil (a veil of the design area that covers the view) as well.
+    VeilLayer* veil = VeilLayer::create(felt::Color4B(0, 0, 0, 150), director->getWinSize());
+    veil->setCoversView(true);
+    game->addChild(veil, MainScene::MESSAGE_Z);
+    EXPECT_LT(lightAt(100, 450), margin * 3 / 4);
 }
 
 }  // namespace
