@@ -74,17 +74,22 @@ constexpr std::array kCaptions{
     CaptionText{Caption::BAD_DEAL_CODE, "ディールコードではありません", "That is not a deal code"},
     CaptionText{Caption::HELP_TITLE, "遊び方", "How to play"},
     CaptionText{Caption::HELP_RULES,
-                "合計が13になる2枚でピラミッドのカードを取ります。A=1、J=11、Q=12、K=13で、Kは1枚で取れます。\n"
-                "上にカードが重なっていないカードが使えます。クリックすると相手と一緒に取れ、相手へドラッグしても取れます。\n"
-                "ドローボタンで山札を1枚めくります。めくった2枚も使えます。山札がなくなると何度でもめくり直せます。\n"
+                "合計が13になる2枚でカードを取ります。\n"
+                "A=1、J=11、Q=12、K=13。Kは1枚で取れます。\n"
+                "上にカードが重なっていないカードが使えます。\n"
+                "クリックすると相手と一緒に取れます。\n"
+                "相手へドラッグしても取れます。\n"
+                "ドローボタンで山札を1枚めくります。\n"
+                "めくった2枚も使えます。\n"
+                "山札は何度でもめくり直せます。\n"
                 "頂上のカードを取ればクリアです。",
-                "Take the cards of the pyramid in pairs that add up to 13 (Ace 1, Jack 11, Queen 12, King 13); "
-                "a King goes alone.\n"
-                "A card is open when no card lies on it: click an open card to take it with its partner, or drag "
-                "it onto the partner.\n"
-                "The draw button turns the next stock card; the two cards turned can be played too. An empty "
-                "stock turns over again, as often as you like.\n"
-                "Take the apex and the game is won."},
+                "Take the pyramid's cards in pairs that add up to 13 (Ace 1, Jack 11, Queen 12, King 13); a "
+                "King goes alone.\n"
+                "A card is open when no card lies on it: click it to take it with its partner, or drag it onto "
+                "the partner.\n"
+                "The draw button turns the next stock card; both cards turned can be played. The stock turns "
+                "over again as often as you like.\n"
+                "Take the apex to win."},
     CaptionText{Caption::HELP_KEYS,
                 "矢印・Enter: カードを選ぶ　D: めくる　U: アンドゥ　H: ヒント　Esc: 取り消し　F11: 全画面　"
                 "Ctrl+Q: 保存して終了",

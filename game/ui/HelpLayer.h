@@ -16,8 +16,8 @@ public:
     static constexpr int TAG = 21;
     static constexpr int CLOSE_TAG = 1;
     // The picture: the size of one card in it, in points, and of the pyramid's rows.
-    static constexpr float CARD_WIDTH = 28;
-    static constexpr float CARD_HEIGHT = 40;
+    static constexpr float CARD_WIDTH = 26;
+    static constexpr float CARD_HEIGHT = 38;
     static constexpr int ROWS = 7;
 
     static HelpLayer* create(felt::Language language);
