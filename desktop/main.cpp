@@ -1,14 +1,18 @@
 // tavolin8: the desktop launcher. Reads the command line, prepares the engine's services (data and
 // assets directories, language, log), takes the data folder (one game per folder) and runs the game in
-// a window or headless. Termination signals end it with a save (felt::TerminationSignals).
+// a window or headless. The table keeps its shape in any window (centred at one scale, the
+// background in the margins), and a played window opens where the last one closed
+// (WindowGeometryFile). Termination signals end it with a save (felt::TerminationSignals).
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/GameApp.h"
 #include "desktop/DataFolderLock.h"
 #include "desktop/LaunchOptions.h"
+#include "desktop/WindowGeometryFile.h"
 #include "desktop/host/DesktopHost.h"
 #include "desktop/host/InstallDirs.h"
 #include "desktop/automation/Automation.h"
@@ -27,6 +31,8 @@ namespace {
 // Everything after the command line; answers the exit status.
 int play(const desktop::LaunchOptions& options) {
     felt::log::setVerbose(options.verbose);
+    // A desktop window may have any shape: the table is never stretched.
+    felt::Director::setDefaultResolutionPolicy(felt::ResolutionPolicy::SHOW_ALL);
     // A headless run is for tests and scripts: it never opens a sound device.
     if (options.headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
     auto& files = felt::FileService::shared();
@@ -82,6 +88,12 @@ int play(const desktop::LaunchOptions& options) {
         return 2;
     }
 
+    // The window of a game played comes back as it was left (a scripted one opens at its default).
+    const std::string geometryFile = desktop::WindowGeometryFile::path(files.getWritablePath());
+    const std::optional<felt::WindowGeometry> lastGeometry =
+        options.headless ? std::nullopt : desktop::WindowGeometryFile::read(geometryFile);
+    felt::View::setStartGeometry(lastGeometry);
+
     GameApp* app = startGameApp();
     felt::RunOptions run;
     run.headless = options.headless;
@@ -95,6 +107,9 @@ int play(const desktop::LaunchOptions& options) {
     }
     int code = app->run(run);
     destroyGameApp();
+    if (const std::optional<felt::WindowGeometry> closed = felt::View::closedWindowGeometry();
+        closed && closed != lastGeometry)
+        desktop::WindowGeometryFile::write(geometryFile, *closed);
     if (!hooks.finish()) {
         std::fprintf(stderr, "tavolin8: %s: the recording could not be written in full\n",
                      automation::printable(options.record).c_str());
