@@ -13,7 +13,8 @@
 class HelpLayer : public PopupLayer {
 public:
     // The tag the scene gives the dialog among its children.
-    static constexpr int TAG = 21;
+    // Its tag on the game layer (beside MainScene's own, NoWayBackNotice 14, KeyboardPlay 20, CardOutline 21).
+    static constexpr int TAG = 22;
     static constexpr int CLOSE_TAG = 1;
     // The picture: the size of one card in it, in points, and of the pyramid's rows.
     static constexpr float CARD_WIDTH = 26;
