@@ -350,17 +350,15 @@ try {
     const settings = await stored(page, 'settings.plist') || '';
     check(/<key>c_c_r_key<\/key>\s*<integer>44<\/integer>/.test(settings) && /<key>c_c_b_key<\/key>\s*<integer>255<\/integer>/.test(settings),
           `a colour chosen in the colour input (from ${started}) reaches the game`);
-    // Escape closes what is open (the colour chooser, which has the focus, then the dialog), then on the
-    // table saves and ends the game; the page says so.
+    // Escape closes what is open (the colour chooser, which has the focus, then the dialog) and on the
+    // table does nothing, as on the desktop: a page's Escape never ends the game.
     const ended = () => page.evaluate(() => !document.getElementById('message-button').hidden);
-    for (let press = 0; press < 4 && !(await ended()); ++press) {
+    for (let press = 0; press < 4; ++press) {
       await page.keyboard.press('Escape');
       await sleep(300);
-      if (!(await ended())) await settle(page, 300);
+      await settle(page, 300);
     }
-    const said = await page.evaluate(() => document.getElementById('message-text').textContent);
-    check(said === 'The game is saved.' && (await stored(page, 'cards')) !== null,
-          `the back key on the table saves and ends the game ("${said}")`);
+    check(!(await ended()), 'Escape closes the dialogs and leaves the game running');
     await context.close();
   }
 } catch (error) {
