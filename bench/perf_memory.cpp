@@ -62,12 +62,14 @@ expect /game/dialogs/1/kind == "photo-card"
 tap 320 150
 idle
 )";
-    // The save-error notice over the themes; then the new-game question.
+    // The save-error notice over the themes (the back key closes the themes, the notice closes by
+    // itself); then the new-game question.
     const char* const closing = R"(host pickGalleryError 0 1
 frames 1
 expect /game/dialogs/1/kind == "save-error"
 idle
 key back
+frames 400
 idle
 expect /game/dialogs == []
 tap-node new
