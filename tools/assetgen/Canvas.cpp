@@ -12,13 +12,17 @@
 
 namespace assetgen {
 
-Canvas::Canvas(int width, int height)
+Canvas::Canvas(int width, int height, int scale)
     : width_(width),
       height_(height),
-      surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
-      cr_(cairo_create(surface_)) {
+      scale_(scale),
+      surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width * scale, height * scale)),
+      cr_(nullptr) {
     if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS)
-        throw std::runtime_error("cannot create a " + std::to_string(width) + "x" + std::to_string(height) + " surface");
+        throw std::runtime_error("cannot create a " + std::to_string(width * scale) + "x" +
+                                 std::to_string(height * scale) + " surface");
+    cairo_surface_set_device_scale(surface_, scale, scale);
+    cr_ = cairo_create(surface_);
 }
 
 Canvas::~Canvas() {
@@ -104,14 +108,19 @@ void fillShadow(cairo_t* cr, int width, int height, double blur, double dx, doub
     cairo_path_t* path = cairo_copy_path(cr);
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
-    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    // The scratch has the canvas's pixels per point, so the matrix (points) carries over.
+    double scale = 1, scaleY = 1;
+    cairo_surface_get_device_scale(cairo_get_target(cr), &scale, &scaleY);
+    const int pixels = int(std::lround(scale));
+    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width * pixels, height * pixels);
+    cairo_surface_set_device_scale(scratch, pixels, pixels);
     cairo_t* s = cairo_create(scratch);
     cairo_set_matrix(s, &m);
     cairo_append_path(s, path);
     setColor(s, color);
     cairo_fill(s);
     cairo_destroy(s);
-    blurSurface(scratch, int(std::lround(blur)));
+    blurSurface(scratch, int(std::lround(blur * pixels)));
     cairo_save(cr);
     cairo_identity_matrix(cr);
     cairo_set_source_surface(cr, scratch, dx, dy);
