@@ -42,7 +42,8 @@ public:
     int height() const { return height_; }  // points
     int scale() const { return scale_; }     // pixels per point
 
-    // Writes a PNG, creating the folders; throws std::runtime_error on failure.
+    // Writes a PNG (8-bit RGBA, rows unfiltered), creating the folders; throws std::runtime_error
+    // on failure.
     void savePng(const std::filesystem::path& file) const;
 
 private:
