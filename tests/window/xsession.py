@@ -35,13 +35,14 @@ def fresh_workdir(work, test_name):
 
 
 class XSession:
-    """A private Xvfb display; the game is started on it with start_game."""
+    """A private Xvfb display (SCREEN, or `screen` as "WIDTHxHEIGHTxDEPTH"); the game is started on it
+    with start_game."""
 
-    def __init__(self):
+    def __init__(self, screen=SCREEN):
         read, write = os.pipe()
         # -displayfd: the server picks a free display and writes its number once it accepts clients.
         self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", SCREEN, "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", screen, "-nolisten", "tcp"],
             pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write)
         number = b""
