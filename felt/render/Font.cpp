@@ -91,7 +91,21 @@ Font::~Font() = default;
 Texture* Font::newPage() {
     const int side = pages_.empty() ? kFirstPageSize : kPageSize;
     Texture* page = Texture::createWithImage(Image(side, side));
+    auto coverage = std::make_shared<std::vector<std::uint8_t>>(std::size_t(side) * side, 0);
+    // Glyph pixels are white with their coverage as alpha; the rest of the page is transparent.
+    page->setPixelSource([coverage, side] {
+        Image image(side, side, Image::Uninitialized{});
+        for (std::size_t i = 0; i < coverage->size(); ++i) {
+            const std::uint8_t a = (*coverage)[i];
+            const std::uint8_t white = a ? 255 : 0;
+            std::uint8_t* p = &image.pixels[i * 4];
+            p[0] = p[1] = p[2] = white;
+            p[3] = a;
+        }
+        return image;
+    });
     pages_.emplace_back(page);
+    coverage_.push_back(std::move(coverage));
     shelfX_ = shelfY_ = shelfHeight_ = 0;
     return page;
 }
@@ -118,11 +132,12 @@ const Font::Glyph& Font::glyph(char32_t codepoint) {
             side = pages_.back()->getPixelsWide();
         }
         Texture* page = pages_.back().get();
-        Image& pixels = page->editImage();
+        std::vector<std::uint8_t>& coverage = *coverage_.back();
         for (int y = 0; y < h; ++y)
-            std::memcpy(&pixels.pixels[(static_cast<std::size_t>(shelfY_ + y) * side + shelfX_) * 4],
-                        &bitmap.image.pixels[static_cast<std::size_t>(y) * w * 4],
-                        static_cast<std::size_t>(w) * 4);
+            for (int x = 0; x < w; ++x)
+                coverage[static_cast<std::size_t>(shelfY_ + y) * side + shelfX_ + x] =
+                    bitmap.image.pixels[(static_cast<std::size_t>(y) * w + x) * 4 + 3];
+        page->sourceChanged();
         glyph.page = page;
         glyph.rect = Rect(float(shelfX_), float(shelfY_), float(w), float(h));
         shelfX_ += w + kPadding;

@@ -1,5 +1,7 @@
 // A font at one pixel size with a glyph cache: each glyph is rasterised once into a shared page
-// texture, so laying out text (a clock label changing every second) only places quads. Advances
+// texture, so laying out text (a clock label changing every second) only places quads. A page keeps
+// its glyphs as coverage (one byte a pixel) and the texture its white-and-alpha pixels only until the
+// device holds them. Advances
 // can be asked for without rasterising (text is laid out with the design size's metrics and drawn
 // with the glyphs of its size on the screen).
 //
@@ -66,6 +68,7 @@ private:
     std::unordered_map<char32_t, Glyph> glyphs_;
     std::unordered_map<char32_t, float> advances_;  // of glyphs not rasterised
     std::vector<RefPtr<Texture>> pages_;
+    std::vector<std::shared_ptr<std::vector<std::uint8_t>>> coverage_;  // of each page, side x side
     int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;  // packing cursor in the last page
 };
 

@@ -86,10 +86,29 @@ void Texture::setImageFromFile(Image image, std::string file, float scale) {
     setImageFromFile(std::move(image));
 }
 
+void Texture::setPixelSource(std::function<Image()> source) {
+    source_ = std::move(source);
+    fileBacked_ = source_ != nullptr;
+}
+
+void Texture::sourceChanged() {
+    if (!source_) return;
+    if (!pixelsDropped_) {
+        if (fileBacked_) {
+            // Made again once, at the upload, however many changes come before it.
+            image_.pixels = Image::Pixels();
+            pixelsDropped_ = true;
+        } else {
+            image_ = source_();  // held for a reader
+        }
+    }
+    changed_ = true;
+}
+
 void Texture::restorePixels() const {
     if (!pixelsDropped_) return;
     pixelsDropped_ = false;
-    std::optional<Image> image = loadImageFile(file_);
+    std::optional<Image> image = source_ ? std::optional<Image>(source_()) : loadImageFile(file_);
     if (image && image->width == image_.width && image->height == image_.height)
         image_ = std::move(*image);
     else
@@ -116,6 +135,7 @@ RenderDevice::TextureHandle Texture::handleFor(RenderDevice& device) {
         changed_ = false;
         handleSmooth_ = false;  // a new device texture samples the nearest pixel
     } else if (changed_) {
+        restorePixels();
         device.updateTexture(handle_, image_);
         changed_ = false;
     }

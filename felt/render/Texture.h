@@ -5,7 +5,8 @@
 // A texture loaded from a file lets go of its pixels once the device holds them (the device's copy
 // is the one drawn; two copies of every atlas and background would double the game's memory) and
 // reads the file again when another device needs them. Once asked for through getImage() or
-// editImage() they stay in memory, so the returned reference stays good.
+// editImage() they stay in memory, so the returned reference stays good. A texture given a pixel
+// source (a font's glyph page, kept as coverage) does the same with the source.
 //
 // Sizes: a texture of scale s shows s pixels per point each way (art drawn at 2x or 3x); its content
 // size is its pixel size divided by s, which is what sprites and atlas frames measure in. Textures
@@ -14,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "felt/base/Geometry.h"
@@ -89,6 +91,11 @@ public:
     RenderDevice::TextureHandle handleFor(RenderDevice& device);
     // The pixels changed since the last upload (a glyph page that grew during this frame's draw).
     bool needsUpload() const { return changed_; }
+    // Pixels that can be made again at the texture's size: the texture lets go of them once the
+    // device holds them, as it does a file's, and asks `source` when they are needed.
+    void setPixelSource(std::function<Image()> source);
+    // What the source makes changed: the next upload (or a held image) takes it.
+    void sourceChanged();
     // Gives the device's copy back (a texture that is about to be unused: an atlas whose frames were
     // forgotten, while its sprites change to another); a later draw uploads again, from the file
     // when the pixels were dropped.
@@ -107,13 +114,14 @@ private:
     mutable Image image_;
     std::string path_;
     std::string file_;
+    std::function<Image()> source_;  // makes the pixels again, instead of reading file_
     float scale_ = 1;
     RenderDevice::TextureHandle handle_ = nullptr;
     std::uint64_t handleGeneration_ = 0;
     int handleWidth_ = 0, handleHeight_ = 0;
     bool handleSmooth_ = false;  // the device samples the handle smoothly
     bool changed_ = true;
-    mutable bool fileBacked_ = false;     // image_ holds what path_ holds and may be dropped
+    mutable bool fileBacked_ = false;     // image_ holds what file_ (or source_) holds and may be dropped
     mutable bool pixelsDropped_ = false;  // image_ keeps its size, the device the pixels
 };
 
