@@ -159,7 +159,6 @@ void TextureCache::setPixelScale(float pixelScale) {
         if (!loaded || loaded->image.width * texture->getScale() != texture->getPixelsWide() * loaded->scale ||
             loaded->image.height * texture->getScale() != texture->getPixelsHigh() * loaded->scale)
             continue;
-        if (loaded->file == texture->getFile()) continue;
         texture->setImageFromFile(std::move(loaded->image), loaded->file, float(loaded->scale));
         if (device) texture->handleFor(*device);
     }
@@ -201,9 +200,8 @@ std::uint64_t TextureCache::frameNow() {
 
 TextureCache::Textures::iterator TextureCache::letGo(Textures::iterator it) {
     // Whoever asked for it during this frame may still be about to retain it; one of an earlier
-    // frame that nobody retained is nobody's.
-    const Director* director = Director::peekInstance();
-    if (!director || it->second.askedFrame == director->getTotalFrames()) {
+    // frame that nobody retained is nobody's. (Without a director every ask is of frame 0.)
+    if (it->second.askedFrame == frameNow()) {
         it->second.texture->retain();
         it->second.texture->autorelease();
     }
