@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -46,6 +47,8 @@ struct AtlasFile {
     int scale;
     const char* base;
 };
+
+void PrintTo(const AtlasFile& atlas, std::ostream* out) { *out << atlas.name; }
 
 class Atlas : public ::testing::TestWithParam<AtlasFile> {};
 
