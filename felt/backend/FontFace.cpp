@@ -87,6 +87,12 @@ FontFace::GlyphBitmap FontFace::render(char32_t codepoint) const {
     return out;
 }
 
+int FontFace::advance(char32_t codepoint) const {
+    int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
+    if (TTF_GlyphMetrics32(ttf(font_), codepoint, &minX, &maxX, &minY, &maxY, &advance) != 0) return 0;
+    return advance;
+}
+
 int FontFace::kerning(char32_t left, char32_t right) const {
     return TTF_GetFontKerningSizeGlyphs32(ttf(font_), left, right);
 }

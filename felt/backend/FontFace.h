@@ -26,6 +26,8 @@ public:
     int lineSkip() const;
     bool hasGlyph(char32_t codepoint) const;
     GlyphBitmap render(char32_t codepoint) const;
+    // The pen movement of the glyph, pixels (as render() answers it), without rasterising it.
+    int advance(char32_t codepoint) const;
     int kerning(char32_t left, char32_t right) const;
 
 private:

@@ -667,6 +667,14 @@ void KeyboardPlay::layoutRing() {
 
 void KeyboardPlay::visit(felt::Renderer& renderer, const felt::Transform2D& parentTransform,
                          std::uint8_t parentOpacity) {
+    // A dialog closed since is let go (at the end of this frame) with the focus it remembered, so
+    // that it and its images do not stay in memory until another dialog takes the keyboard.
+    std::erase_if(dialogFocus_, [](const auto& entry) {
+        if (entry.first->isRunning()) return false;
+        entry.first->retain();
+        entry.first->autorelease();
+        return true;
+    });
     // Cards move between key presses (a flight, an undo, a redeal): the ring follows when drawn, and
     // so does the pointer's shape over a table that changed under it.
     layoutRing();

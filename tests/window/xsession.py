@@ -35,7 +35,7 @@ def fresh_workdir(work, test_name):
 
 
 class XSession:
-    """A private Xvfb display (of SCREEN unless `screen` is given, "WxHxDEPTH"); the game is started on it
+    """A private Xvfb display (SCREEN, or `screen` as "WIDTHxHEIGHTxDEPTH"); the game is started on it
     with start_game."""
 
     def __init__(self, screen=SCREEN):
