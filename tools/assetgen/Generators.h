@@ -15,5 +15,6 @@ void writeClearArt(const Output& out, int scale);     // clear logo, crown, the 
 void writeParticles(const Output& out);               // particle textures and definitions (1x), samples at every scale
 void writeSounds(const Output& out);                  // sound effects
 void writeAppIcon(const Output& out);                 // icon/tavolin8.png
+void writeWebIcons(const Output& out);                // the browser build's icons (only when asked for)
 
 }  // namespace assetgen

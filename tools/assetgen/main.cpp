@@ -1,6 +1,7 @@
 // The asset generator: draws every image, writes the atlases and particle definitions and
 // synthesises the sounds into an assets folder. Usage: assetgen --out DIR [--only GROUP ...]
-// Groups: backgrounds, faces, sounds, particles, backs, dialogs, icons, clear, appicon.
+// Groups: backgrounds, faces, sounds, particles, backs, dialogs, icons, clear, appicon; and webicons,
+// the browser build's icons, written only when asked for (into the site, not the assets).
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
         jobs.push_back({"icons", [=](const Output& out) { writeIcons(out, scale); }});
     }
     jobs.push_back({"appicon", writeAppIcon});
+    if (std::find(only.begin(), only.end(), "webicons") != only.end()) jobs.push_back({"webicons", writeWebIcons});
     std::vector<const Job*> todo;
     for (const Job& job : jobs)
         if (only.empty() || std::find(only.begin(), only.end(), job.group) != only.end()) todo.push_back(&job);
