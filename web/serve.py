@@ -16,13 +16,14 @@ import sys
 import threading
 
 COMPRESSED_TYPES = ("text/", "application/javascript", "application/wasm", "application/octet-stream",
-                    "application/json", "image/svg+xml")
+                    "application/json", "application/manifest+json", "image/svg+xml")
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
     extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,
                           **{".wasm": "application/wasm", ".js": "application/javascript",
-                             ".data": "application/octet-stream", ".html": "text/html; charset=utf-8"})
+                             ".data": "application/octet-stream", ".html": "text/html; charset=utf-8",
+                             ".webmanifest": "application/manifest+json"})
     quiet = False
     cache = {}  # path -> (mtime, size, gzip bytes)
     lock = threading.Lock()
