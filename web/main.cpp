@@ -15,6 +15,7 @@
 #include "felt/core/Director.h"
 #include "felt/backend/web/BrowserLoop.h"
 #include "felt/core/Application.h"
+#include "felt/backend/View.h"
 #include "felt/io/FileService.h"
 #include "felt/io/KeyValueStore.h"
 #include "scene/MainScene.h"
@@ -51,6 +52,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE int tavolin8_web_idle() {
     if (const solver::WinnabilityWatcher* watcher = game->getWinnabilityWatcher(); watcher && watcher->isBusy())
         return 0;
     return !game->getAnimationCard() && !game->isMoveAnimating();
+}
+
+// The page's back gesture (an installed app's, web/page/index.html): the phone's back key, pressed
+// and released on the game thread before the next frame. The game closes its open dialog, or on
+// the table saves the game and ends (the page is told: Module.onGameEnded).
+extern "C" EMSCRIPTEN_KEEPALIVE void tavolin8_web_back() {
+    felt::Director::post([] {
+        felt::Director* director = felt::Director::peekInstance();
+        felt::View* view = director ? director->getView() : nullptr;
+        if (!view || director->isEnding()) return;
+        view->keyPressed(felt::KeyCode::BACK);
+        view->keyReleased(felt::KeyCode::BACK);
+    });
 }
 
 int main() {
