@@ -1,20 +1,31 @@
 // The browser build in a real browser: Debian's chromium, headless, driven by puppeteer-core, loading
 // the page from the local static server (web/serve.py).
-//  - A phone (390 x 844 CSS pixels, pixel ratio 3, touch): the recorded winning game of tests/data
-//    (mouse-game.script, 46 clicks in design points) is played with touch events, one of them with a
-//    second finger put down and lifted during it (the engine follows the first finger only). The
-//    pictures of the dealt table and of the game after 10 moves must match the native headless ones,
-//    and the win must reach IndexedDB (the counters and best time in the data folder).
-//    Web Audio must run from the first touch on.
+//  - The phone app (390 x 844 CSS pixels, pixel ratio 3, touch), in the browser's own profile, as the
+//    installed app (display mode standalone): one visit online, where the browser must find it
+//    installable (the DevTools protocol's installability errors: none) and the service worker must
+//    cache every file of the site under this build's name. Then the server stops, and everything
+//    after is offline: the app starts from the cache; safe-area insets (the protocol's override) put
+//    the table inside them, at 2:3 with the device's pixels, in portrait and in landscape; a card
+//    dragged past the drag threshold and back is no move (at two scales). The recorded winning game of
+//    tests/data (mouse-game.script, 46 clicks in design points) is played with touch events: one move
+//    a tap whose finger wanders under the threshold, one with a second finger put down and lifted
+//    during it (the engine follows the first finger only). After 10 moves the renderer is killed
+//    (no page hide) and the app opened again: it resumes. The back gesture (the browser's history
+//    back) closes the settings dialog, then on the table saves and ends the game; Play resumes it.
+//    The pictures must match the native headless ones, the win must reach IndexedDB, and Web Audio
+//    must run from the first touch on. Last, a new build on the server: the open app keeps its own
+//    files, the new one is cached apart and takes over once no old page is open, the old cache goes.
 //  - A desktop window (640 x 960, pixel ratio 1, mouse): the same game by mouse clicks; after 10 moves
 //    the page is reloaded (without the deal in its address): the game resumes where it was (the same
-//    picture); hiding the page saves the game again; the U key takes the last move back (the picture of 9 moves), and the game is won from
-//    there.
+//    picture); hiding the page saves the game again; the U key takes the last move back (the picture
+//    of 9 moves), and the game is won from there.
 //  - The themes dialog's card-back photo and colour: the file input's photo is prepared into the data
-//    folder and chosen, the colour input's colour reaches the game; then Escape closes the dialog and
-//    on the table saves and ends the game, which the page says.
-//  - With --measure FILE: the first frame's time on a first and a repeat visit, and the frames a second
-//    while the clear display's cards fly, written as JSON.
+//    folder and chosen, the colour input's colour reaches the game; then Escape closes the dialogs
+//    and on the table leaves the game running, as on the desktop.
+//  - With --measure FILE: the first frame's time on a first and a repeat visit and from the app's
+//    cache (five starts offline), each touch move's frame (its callback's time and the time from the
+//    touch to its end) during a drag, and the frames a second while the clear display's cards fly,
+//    written as JSON.
 //
 // Usage: node browser_test.mjs --native EXE --site DIR --server SERVE_PY --deal DEAL --game SCRIPT
 //        --work DIR [--chromium PATH] [--measure FILE]
@@ -68,6 +79,7 @@ native(`${rest}dump deal.json\nscreenshot native-dealt.png\n`, 'dealt');
 const played = n => clicks.slice(0, n).map(([x, y]) => `down ${x} ${y}\nup ${x} ${y}\nidle\n`).join('');
 native(rest + played(MID_GAME) + `${rest}screenshot native-mid.png\n`, 'mid');
 native(rest + played(MID_GAME - 1) + `${rest}screenshot native-undone.png\n`, 'undone');
+native(rest + played(1) + `${rest}screenshot native-one.png\n`, 'one');
 const dealCode = JSON.parse(fs.readFileSync(path.join(work, 'deal.json'), 'utf8')).game.dealCode;
 
 // The share of pixels of one picture that no pixel of the other within one pixel's distance matches
@@ -101,11 +113,20 @@ function differing(picture, reference) {
 }
 
 // --- the server and the browser ------------------------------------------------------------------------
-const server = spawn('python3', [args.server, '--port', '0', '--quiet', args.site], {stdio: ['ignore', 'pipe', 'inherit']});
-const base = await new Promise((resolve, reject) => {
-  server.stdout.once('data', chunk => resolve(String(chunk).trim()));
-  server.once('exit', code => reject(new Error(`the server ended (${code})`)));
-});
+// A static server of `folder` on 127.0.0.1 (`port` 0: any free one); the app's test stops it to be
+// offline and starts another on the same port (the same origin) with the next build.
+async function serve(folder, port = 0) {
+  const child = spawn('python3', [args.server, '--port', String(port), '--quiet', folder], {stdio: ['ignore', 'pipe', 'inherit']});
+  const address = await new Promise((resolve, reject) => {
+    child.stdout.once('data', chunk => resolve(String(chunk).trim()));
+    child.once('exit', code => reject(new Error(`the server ended (${code})`)));
+  });
+  child.removeAllListeners('exit');
+  return {address, port: Number(new URL(address).port),
+          stop: () => new Promise(resolve => { child.once('exit', resolve); child.kill(); })};
+}
+let server = await serve(args.site);
+const base = server.address;
 const browser = await puppeteer.launch({
   executablePath: chromium,
   headless: true,
@@ -169,6 +190,90 @@ async function tap(page, cdp, point, secondFinger) {
   }
   await sleep(40);
   await cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+}
+
+// A finger down at `from`, through `path` (design points), lifted at the last point; one touch
+// event per point, each a little after the one before.
+async function stroke(page, cdp, from, path) {
+  let [x, y] = await toPage(page, from);
+  await cdp.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [{x, y, id: 1}]});
+  for (const point of path) {
+    await sleep(20);
+    [x, y] = await toPage(page, point);
+    await cdp.send('Input.dispatchTouchEvent', {type: 'touchMove', touchPoints: [{x, y, id: 1}]});
+  }
+  await sleep(40);
+  await cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+}
+
+// The browser's own back (its button, a phone's back gesture): to the history entry before this one.
+async function back(page, cdp) {
+  const history = await cdp.send('Page.getNavigationHistory');
+  await cdp.send('Page.navigateToHistoryEntry', {entryId: history.entries[history.currentIndex - 1].id});
+  await sleep(300);
+}
+
+// Before any script of the page: it runs as the installed app (display mode standalone, which a
+// headless browser cannot be put in: the media query answers as in the app's window), and every
+// animation frame's callback is timed, with the frames it drew and the touches before it.
+const installedApp = () => {
+  const query = window.matchMedia.bind(window);
+  window.matchMedia = text => /display-mode:\s*standalone/.test(text)
+      ? {matches: true, media: text, onchange: null, addEventListener() {}, removeEventListener() {}, addListener() {}, removeListener() {}}
+      : query(text);
+  window.tavolin8Frames = [];
+  window.tavolin8Touches = [];
+  window.addEventListener('touchmove', () => window.tavolin8Touches.push(performance.now()), true);
+  const request = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = callback => request(time => {
+    const drawn = () => (window.Module && Module._felt_web_frames_drawn ? Module._felt_web_frames_drawn() : 0);
+    const before = drawn(), start = performance.now();
+    callback(time);
+    const end = performance.now();
+    if (window.tavolin8Frames.length < 20000) window.tavolin8Frames.push([start, end - start, drawn() - before]);
+  });
+};
+
+// For each touch move since `since` (the page's clock): the first frame after it that drew, its
+// callback's time (the touch's logic: SDL's events, the card moved, the frame drawn) and the time from
+// the touch to that frame's end.
+async function touchFrames(page, since) {
+  return page.evaluate(since => {
+    const logic = [], latency = [];
+    for (const touch of window.tavolin8Touches.filter(t => t >= since)) {
+      const frame = window.tavolin8Frames.find(([start, , drew]) => start >= touch && drew > 0);
+      if (!frame) continue;
+      logic.push(frame[1]);
+      latency.push(frame[0] + frame[1] - touch);
+    }
+    return {logic, latency};
+  }, since);
+}
+
+// The canvas's place in CSS pixels and its pixels.
+async function canvasBox(page) {
+  return page.evaluate(() => {
+    const c = document.getElementById('canvas'), r = c.getBoundingClientRect();
+    return {left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height,
+            pixelWidth: c.width, pixelHeight: c.height, ratio: devicePixelRatio, innerWidth, innerHeight};
+  });
+}
+
+// The table shown whole inside the safe area (insets in CSS pixels), as large as it fits, at 2:3,
+// with the device's pixels.
+async function checkFits(page, insets, what) {
+  await sleep(300);
+  await settle(page, 300);
+  const b = await canvasBox(page);
+  const safe = {left: insets.left || 0, top: insets.top || 0, right: b.innerWidth - (insets.right || 0),
+                bottom: b.innerHeight - (insets.bottom || 0)};
+  const inside = b.left >= safe.left - 0.5 && b.top >= safe.top - 0.5 && b.right <= safe.right + 0.5 && b.bottom <= safe.bottom + 0.5;
+  const fills = Math.abs(b.width - (safe.right - safe.left)) < 1 || Math.abs(b.height - (safe.bottom - safe.top)) < 1;
+  const shape = Math.abs(b.width * 3 - b.height * 2) < 2;
+  const pixels = Math.abs(b.pixelWidth - b.width * b.ratio) <= 2 && Math.abs(b.pixelHeight - b.height * b.ratio) <= 2;
+  check(inside && fills && shape && pixels,
+        `${what}: the table fills the safe area's width or height at 2:3 with the device's pixels ` +
+        `(${b.left.toFixed(1)},${b.top.toFixed(1)} ${b.width.toFixed(1)} x ${b.height.toFixed(1)}, ${b.pixelWidth} x ${b.pixelHeight} pixels)`);
 }
 
 async function click(page, point) {
@@ -237,11 +342,18 @@ function wonGame(settings) {
 
 const measured = {};
 try {
-  // --- the phone, by touch ---------------------------------------------------------------------------
+  // --- the phone app: installed, offline, by touch -----------------------------------------------
+  // The browser's own profile (installability is not checked in a private context). One visit with
+  // the server up; from then on the server is down: the service worker's copy serves the app.
   {
-    const context = await browser.createBrowserContext();
-    const page = await openPage(context, {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true});
-    const cdp = await page.createCDPSession();
+    const context = browser.defaultBrowserContext();
+    const phone = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
+    const openApp = async () => {
+      const page = await openPage(context, phone);
+      await page.evaluateOnNewDocument(installedApp);
+      return [page, await page.createCDPSession()];
+    };
+    let [page, cdp] = await openApp();
     measured.phoneFirstVisitMs = await load(page, `${base}?deal-code=${dealCode}&lang=en`);
     const size = await page.evaluate(() => {
       const c = document.getElementById('canvas');
@@ -249,14 +361,96 @@ try {
     });
     check(size[0] === 1170 && size[1] === 1755 && size[2] === 390 && size[3] === 585,
           `the phone's canvas is 390 x 585 CSS pixels drawn at 3x: ${size.join(' x ')}`);
+
+    // Installable: the manifest and the service worker pass the browser's checks; the worker holds
+    // every file of the site in the cache named after this build.
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    const installability = await cdp.send('Page.getInstallabilityErrors');
+    check(installability.installabilityErrors.length === 0,
+          `the browser finds the app installable (${JSON.stringify(installability.installabilityErrors)})`);
+    const manifest = await cdp.send('Page.getAppManifest');
+    check(manifest.errors.length === 0 && /"display":\s*"standalone"/.test(manifest.data),
+          `the manifest reads without an error (${JSON.stringify(manifest.errors)})`);
+    const siteFiles = fs.readdirSync(args.site, {recursive: true})
+        .filter(name => fs.statSync(path.join(args.site, name)).isFile() && name !== 'sw.js' && !path.basename(name).startsWith('.'))
+        .map(name => name.split(path.sep).join('/')).sort();
+    const cacheName = /const CACHE = '([^']+)'/.exec(fs.readFileSync(path.join(args.site, 'sw.js'), 'utf8'))[1];
+    const cached = async page => page.evaluate(async () => {
+      const names = await caches.keys();
+      const found = {};
+      for (const name of names) {
+        const cache = await caches.open(name);
+        found[name] = (await cache.keys()).map(r => new URL(r.url).pathname.slice(1)).sort();
+      }
+      return found;
+    });
+    let caches = await cached(page);
+    check(JSON.stringify(caches) === JSON.stringify({[cacheName]: siteFiles}),
+          `the service worker caches the site's ${siteFiles.length} files as ${cacheName} (${JSON.stringify(Object.keys(caches))})`);
     const audio = () => page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none');
     const audioBefore = await audio();
+
+    // Offline from here: the app starts from its cached copy.
+    const port = server.port;
+    await server.stop();
+    server = null;
+    measured.phoneCachedStartMs = await load(page, null, true);
+    const offlineStarts = [measured.phoneCachedStartMs];
+    for (let run = 1; run < (args.measure ? 5 : 1); ++run) offlineStarts.push(await load(page, null, true));
+    measured.phoneCachedStartsMs = offlineStarts;
+    check(await page.evaluate(() => !!navigator.serviceWorker.controller), 'with the server down, the service worker serves the app');
     let share = differing(await picture(page, 'phone-dealt'), path.join(work, 'native-dealt.png'));
-    check(share < PHONE_TOLERANCE, `the phone's dealt table matches the native picture (${(share * 100).toFixed(2)} % differ)`);
+    check(share < PHONE_TOLERANCE, `the phone's dealt table matches the native picture offline (${(share * 100).toFixed(2)} % differ)`);
+
+    // The safe area: insets move the table, with its bars, inside; landscape keeps it whole.
+    const notch = {top: 200, bottom: 100};
+    await cdp.send('Emulation.setSafeAreaInsetsOverride', {insets: notch});
+    await checkFits(page, notch, 'portrait with safe-area insets top 200 and bottom 100');
+    share = differing(await picture(page, 'phone-insets'), path.join(work, 'native-dealt.png'));
+    check(share < PHONE_TOLERANCE, `inside the insets the table is drawn whole (${(share * 100).toFixed(2)} % differ)`);
+    await page.setViewport({...phone, width: 844, height: 390});
+    const sideNotch = {left: 47, right: 47, bottom: 21};
+    await cdp.send('Emulation.setSafeAreaInsetsOverride', {insets: sideNotch});
+    await checkFits(page, sideNotch, 'landscape with safe-area insets left and right 47, bottom 21');
+    share = differing(await picture(page, 'phone-landscape'), path.join(work, 'native-dealt.png'));
+    check(share < PHONE_TOLERANCE, `turned to landscape the table is drawn whole (${(share * 100).toFixed(2)} % differ)`);
+    // The drag threshold (70 points) holds in design points at this scale too (0.38 CSS pixels a
+    // point): a card held 73 points away and brought back is a drop where it lay, no move. (Three
+    // points to spare: the browser's touch positions are whole CSS pixels on some paths.)
+    const held = clicks[1];
+    const away = [...Array(10)].map((_, i) => [held[0], held[1] + 7.3 * (i + 1)]);
+    await stroke(page, cdp, held, [...away, ...away.slice(0, -1).reverse(), held]);
+    await settle(page, 300);
+    share = differing(await picture(page, 'phone-landscape-dropped'), path.join(work, 'native-dealt.png'));
+    // (The saved game is written from the first move on: none yet.)
+    check(share < PHONE_TOLERANCE && (await stored(page, 'cards')) === null,
+          `in landscape a card taken 73 points away and back goes back, no move (${(share * 100).toFixed(2)} % differ)`);
+    await cdp.send('Emulation.setSafeAreaInsetsOverride', {insets: {}});
+    await page.setViewport(phone);
+    await checkFits(page, {}, 'portrait again, no insets');
+
+    // The recorded game by touch. Move 2 goes first as a drag 73 points away and back (no move), then
+    // as a tap whose finger wanders 67 points (a tap, at 0.61 CSS pixels a point); move 4 has a second finger put down meanwhile
+    // (only the first finger plays). After move 10 the renderer is killed (no page hide, no unload)
+    // and the app opened again: it resumes where it was.
+    let first = 0;
     for (let k = 0; k < clicks.length; ++k) {
       await settle(page, 150);
-      // One move with a second finger on the draw button meanwhile: only the first finger plays.
-      await tap(page, cdp, clicks[k], k === 3 ? [320, 160] : null);
+      if (k === 1) {
+        const savedBefore = await stored(page, 'cards');
+        const since = await page.evaluate(() => performance.now());
+        await stroke(page, cdp, clicks[k], [...away, ...away.slice(0, -1).reverse(), held]);
+        await settle(page, 300);
+        const timing = await touchFrames(page, since);
+        measured.touchFrameLogicMs = timing.logic;
+        measured.touchToFrameMs = timing.latency;
+        share = differing(await picture(page, 'phone-dropped'), path.join(work, 'native-one.png'));
+        check(share < PHONE_TOLERANCE && savedBefore !== null && (await stored(page, 'cards')) === savedBefore,
+              `a card taken 73 points away and back goes back, no move (${(share * 100).toFixed(2)} % differ)`);
+        await stroke(page, cdp, clicks[k], [[held[0], held[1] + 40], [held[0], held[1] + 67], [held[0], held[1] + 30]]);
+      } else {
+        await tap(page, cdp, clicks[k], k === 3 ? [320, 160] : null);
+      }
       if (k === 0) {
         await sleep(200);
         const audioAfter = await audio();
@@ -265,7 +459,39 @@ try {
       if (k + 1 === MID_GAME) {
         await settle(page);
         share = differing(await picture(page, 'phone-mid'), path.join(work, 'native-mid.png'));
-        check(share < PHONE_TOLERANCE, `the phone's game after ${MID_GAME} touches matches the native picture (${(share * 100).toFixed(2)} % differ)`);
+        check(share < PHONE_TOLERANCE, `the phone's game after ${MID_GAME} touches (one a tap that wandered 67 points) matches the native picture (${(share * 100).toFixed(2)} % differ)`);
+        await page.evaluate(() => Module.tavolin8Persist.settled());
+        cdp.send('Page.crash').catch(() => {});  // answered by no one: the renderer is gone
+        await sleep(500);
+        await page.close().catch(() => {});
+        [page, cdp] = await openApp();
+        await load(page, `${base}?lang=en`);
+        share = differing(await picture(page, 'phone-reopened'), path.join(work, 'native-mid.png'));
+        check(share < PHONE_TOLERANCE, `the app killed and opened again offline resumes the game (${(share * 100).toFixed(2)} % differ)`);
+
+        // The back gesture of the installed app: it closes the open dialog, and the table stays.
+        await tap(page, cdp, [64, 39]);  // the settings
+        await settle(page, 300);
+        const savedAt = await storedTime(page, 'cards');
+        await back(page, cdp);
+        await settle(page, 300);
+        share = differing(await picture(page, 'phone-back-closed'), path.join(work, 'native-mid.png'));
+        const ended = () => page.evaluate(() => !document.getElementById('message-button').hidden);
+        check(share < PHONE_TOLERANCE && !(await ended()), `the back gesture closes the open dialog (${(share * 100).toFixed(2)} % differ)`);
+        await sleep(200);
+        check(await page.evaluate(() => history.state && history.state.tavolin8 === 'back'), 'the back gesture is ready again');
+        // On the table it saves the game and ends it; the next gesture is the browser's (leaves).
+        await back(page, cdp);
+        check(await ended(), 'the back gesture on the table ends the game, and the page says it is saved');
+        check((await storedTime(page, 'cards')) > savedAt, 'the back gesture on the table saved the game');
+        check(await page.evaluate(() => history.state === null), 'after the game ended the back gesture is the browser\'s');
+        // Play (a reload) resumes it.
+        const [button] = await page.$$('#message-button');
+        await Promise.all([page.waitForNavigation({waitUntil: 'load'}), button.tap()]);
+        await page.waitForFunction(() => window.Module && Module.firstFrameTime, {timeout: 30000});
+        await settle(page);
+        share = differing(await picture(page, 'phone-played-on'), path.join(work, 'native-mid.png'));
+        check(share < PHONE_TOLERANCE, `Play after the back gesture resumes the game (${(share * 100).toFixed(2)} % differ)`);
       }
     }
     await sleep(500);
@@ -274,9 +500,41 @@ try {
     await sleep(2000);
     const after = await page.evaluate(() => [Module._felt_web_frames_drawn(), performance.now()]);
     measured.clearDisplayFps = (after[0] - before[0]) / ((after[1] - before[1]) / 1000);
-    check(wonGame(await stored(page, 'settings.plist')), 'the game won by touch is counted in IndexedDB');
+    check(wonGame(await stored(page, 'settings.plist')), 'the game won by touch offline is counted in IndexedDB');
     check(await stored(page, 'cards') === null, 'the won game is no longer saved');
-    await context.close();
+
+    // A new build on the server: the open app goes on with its own files; the new service worker
+    // caches the new build apart and takes over once no page of the old one is open; the old cache
+    // goes. The new build here is this one with another page.
+    const next = path.join(work, 'site-next');
+    fs.cpSync(args.site, next, {recursive: true});
+    fs.appendFileSync(path.join(next, 'index.html'), '<!-- the next build -->\n');
+    execFileSync('python3', [path.join(path.dirname(args.server), 'service_worker.py'),
+                             path.join(path.dirname(args.server), 'page', 'sw.js.in'), next]);
+    const nextCache = /const CACHE = '([^']+)'/.exec(fs.readFileSync(path.join(next, 'sw.js'), 'utf8'))[1];
+    server = await serve(next, port);
+    const page2 = await openPage(context, phone);
+    await load(page2, `${base}?lang=en`);
+    const pageOf = page => page.evaluate(async () => (await (await fetch('index.html')).text()).includes('the next build'));
+    check(!(await pageOf(page2)), 'a page opened while the new build installs is the old build');
+    await page2.evaluate(() => navigator.serviceWorker.getRegistration().then(r => r.update()));
+    await page2.waitForFunction(() => navigator.serviceWorker.getRegistration().then(r => !!r.waiting), {timeout: 30000});
+    caches = await cached(page2);
+    check(JSON.stringify(caches[nextCache]) === JSON.stringify(siteFiles) && cacheName in caches && !(await pageOf(page2)),
+          'the new build is cached apart while the old one serves its pages');
+    await page.close();
+    await page2.close();
+    const page3 = await openPage(context, phone);
+    await page3.goto(`${base}?lang=en`, {waitUntil: 'load'});
+    await page3.waitForFunction(() => navigator.serviceWorker.controller &&
+                                      navigator.serviceWorker.controller.scriptURL.endsWith('sw.js'), {timeout: 30000});
+    if (!(await pageOf(page3))) await load(page3, null, true);
+    caches = await cached(page3);
+    check(await pageOf(page3) && JSON.stringify(Object.keys(caches)) === JSON.stringify([nextCache]),
+          `with the old pages closed the new build serves the app and the old cache is gone (${JSON.stringify(Object.keys(caches))})`);
+    await page3.close();
+    await server.stop();
+    server = await serve(args.site, port);
   }
 
   // --- the desktop, by mouse, with a reload in the middle -----------------------------------------
@@ -366,7 +624,7 @@ try {
   console.log(error);
 } finally {
   await browser.close();
-  server.kill();
+  if (server) await server.stop();
 }
 
 console.log('measured:', JSON.stringify(measured));
