@@ -517,8 +517,29 @@ try {
     await load(page2, `${base}?lang=en`);
     const pageOf = page => page.evaluate(async () => (await (await fetch('index.html')).text()).includes('the next build'));
     check(!(await pageOf(page2)), 'a page opened while the new build installs is the old build');
-    await page2.evaluate(() => navigator.serviceWorker.getRegistration().then(r => r.update()));
-    await page2.waitForFunction(() => navigator.serviceWorker.getRegistration().then(r => !!r.waiting), {timeout: 30000});
+    // How the new worker's install ends: 'installed' (waiting for the old pages to close) or 'redundant'.
+    const update = page => page.evaluate(() => navigator.serviceWorker.getRegistration().then(r => new Promise(resolve => {
+      r.addEventListener('updatefound', () => {
+        const worker = r.installing;
+        worker.addEventListener('statechange', () => {
+          if (worker.state === 'installed' || worker.state === 'redundant') resolve(worker.state);
+        });
+      }, {once: true});
+      r.update();
+    })));
+    // First a deployment caught half way: one file is not yet the new build's. The install fails and
+    // nothing of the new build is kept.
+    const privacy = path.join(next, 'privacy.html');
+    const privacyBytes = fs.readFileSync(privacy);
+    fs.appendFileSync(privacy, '<!-- another build -->\n');
+    const halfDone = await update(page2);
+    caches = await cached(page2);
+    check(halfDone === 'redundant' && JSON.stringify(Object.keys(caches)) === JSON.stringify([cacheName]),
+          `a new build with a file of another build is not installed (${halfDone}, ${JSON.stringify(Object.keys(caches))})`);
+    await sleep(1100);  // the server's Last-Modified counts whole seconds: the put-right file is newer
+    fs.writeFileSync(privacy, privacyBytes);
+    const whole = await update(page2);
+    check(whole === 'installed', `the whole new build installs (${whole})`);
     caches = await cached(page2);
     check(JSON.stringify(caches[nextCache]) === JSON.stringify(siteFiles) && cacheName in caches && !(await pageOf(page2)),
           'the new build is cached apart while the old one serves its pages');
