@@ -226,7 +226,14 @@ const installedApp = () => {
   window.addEventListener('touchmove', () => window.tavolin8Touches.push(performance.now()), true);
   const request = window.requestAnimationFrame.bind(window);
   window.requestAnimationFrame = callback => request(time => {
-    const drawn = () => (window.Module && Module._felt_web_frames_drawn ? Module._felt_web_frames_drawn() : 0);
+    // (Frames may come before the program's exports work: never let the count stop the callback.)
+    const drawn = () => {
+      try {
+        return window.Module && Module.calledRun ? Module._felt_web_frames_drawn() : 0;
+      } catch (error) {
+        return 0;
+      }
+    };
     const before = drawn(), start = performance.now();
     callback(time);
     const end = performance.now();
