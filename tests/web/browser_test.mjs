@@ -19,9 +19,9 @@
 //    the page is reloaded (without the deal in its address): the game resumes where it was (the same
 //    picture); hiding the page saves the game again; the U key takes the last move back (the picture
 //    of 9 moves), and the game is won from there.
-//  - The themes dialog's card-back photo and colour: the file input's photo is prepared into the data
-//    folder and chosen, the colour input's colour reaches the game; then Escape closes the dialogs
-//    and on the table leaves the game running, as on the desktop.
+//  - The themes dialog's card-back photo and colour, on a phone by touch: the file input's photo is
+//    prepared into the data folder and chosen, the colour input's colour reaches the game; then
+//    Escape closes the dialogs and on the table leaves the game running, as on the desktop.
 //  - With --measure FILE: the first frame's time on a first and a repeat visit and from the app's
 //    cache (five starts offline), each touch move's frame (its callback's time and the time from the
 //    touch to its end) during a drag, and the frames a second while the clear display's cards fly,
@@ -604,17 +604,19 @@ try {
     await context.close();
   }
 
-  // --- the host's choosers in browser form -----------------------------------------------------------
+  // --- the host's choosers in browser form, on a phone by touch --------------------------------------
   {
     const context = await browser.createBrowserContext();
-    const page = await openPage(context, {width: 640, height: 960, deviceScaleFactor: 1});
+    const page = await openPage(context, {width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true});
+    const cdp = await page.createCDPSession();
     await load(page, `${base}?deal-code=${dealCode}&lang=en`);
-    await page.keyboard.press('t');  // the themes dialog
+    await tap(page, cdp, [192, 39]);  // the themes dialog
     await settle(page, 300);
-    // The card back's photo item: the file input, whose file goes through the photo preparation.
+    // The card back's photo item: the file input (a phone offers its camera and its gallery), whose
+    // file goes through the photo preparation.
     const photo = path.join(work, 'photo.jpg');
     execFileSync('convert', ['-size', '1200x900', 'gradient:#c04020-#2040c0', photo]);
-    const [chooser] = await Promise.all([page.waitForFileChooser({timeout: 10000}), click(page, THEMES_CARD_PHOTO)]);
+    const [chooser] = await Promise.all([page.waitForFileChooser({timeout: 10000}), tap(page, cdp, THEMES_CARD_PHOTO)]);
     check(await page.evaluate(() => document.getElementById('photo-chooser').accept) === 'image/*',
           'the photo chooser takes images');
     await chooser.accept([photo]);
@@ -624,7 +626,7 @@ try {
     check(card !== null && card.startsWith('\ufffdPNG'), 'a picked photo is prepared into the data folder as the card back');
     check(/card_img_key/.test(await stored(page, 'settings.plist') || ''), 'the prepared card back is chosen');
     // The card back's colour item: the colour input, starting at the card's colour.
-    await click(page, THEMES_CARD_COLOUR);
+    await tap(page, cdp, THEMES_CARD_COLOUR);
     await sleep(300);
     const started = await page.evaluate(() => document.getElementById('colour-chooser').value);
     await page.evaluate(() => {
