@@ -525,13 +525,17 @@ try {
     const pageOf = page => page.evaluate(async () => (await (await fetch('index.html')).text()).includes('the next build'));
     check(!(await pageOf(page2)), 'a page opened while the new build installs is the old build');
     // How the new worker's install ends: 'installed' (waiting for the old pages to close) or 'redundant'.
+    // (A navigation may have started it already: the browser looks for a new worker then too.)
     const update = page => page.evaluate(() => navigator.serviceWorker.getRegistration().then(r => new Promise(resolve => {
-      r.addEventListener('updatefound', () => {
-        const worker = r.installing;
-        worker.addEventListener('statechange', () => {
-          if (worker.state === 'installed' || worker.state === 'redundant') resolve(worker.state);
-        });
-      }, {once: true});
+      const watch = worker => {
+        const ended = () => worker.state === 'installed' || worker.state === 'redundant';
+        if (ended()) return resolve(worker.state);
+        worker.addEventListener('statechange', () => { if (ended()) resolve(worker.state); });
+      };
+      setTimeout(() => resolve('no answer in 60 s'), 60000);
+      if (r.installing) return watch(r.installing);
+      if (r.waiting) return resolve('installed');
+      r.addEventListener('updatefound', () => watch(r.installing), {once: true});
       r.update();
     })));
     // First a deployment caught half way: one file is not yet the new build's. The install fails and
@@ -550,6 +554,11 @@ try {
     caches = await cached(page2);
     check(JSON.stringify(caches[nextCache]) === JSON.stringify(siteFiles) && cacheName in caches && !(await pageOf(page2)),
           'the new build is cached apart while the old one serves its pages');
+    // Hidden while another page of the old build is open: the new build still waits.
+    await setHidden(page2, true);
+    await sleep(1000);
+    await setHidden(page2, false);
+    check(!(await pageOf(page2)) && cacheName in (await cached(page2)), 'a page hidden while another is open keeps the old build');
     await page.close();
     await page2.close();
     const page3 = await openPage(context, phone);
@@ -560,6 +569,34 @@ try {
     caches = await cached(page3);
     check(await pageOf(page3) && JSON.stringify(Object.keys(caches)) === JSON.stringify([nextCache]),
           `with the old pages closed the new build serves the app and the old cache is gone (${JSON.stringify(Object.keys(caches))})`);
+    // The app kept open in the background (one page): hidden, it takes the next build at once and
+    // starts again on it, resuming its game.
+    const third = path.join(work, 'site-third');
+    fs.cpSync(next, third, {recursive: true});
+    fs.appendFileSync(path.join(third, 'index.html'), '<!-- the third build -->\n');
+    execFileSync('python3', [path.join(path.dirname(args.server), 'service_worker.py'),
+                             path.join(path.dirname(args.server), 'page', 'sw.js.in'), third]);
+    const thirdCache = /const CACHE = '([^']+)'/.exec(fs.readFileSync(path.join(third, 'sw.js'), 'utf8'))[1];
+    await server.stop();
+    server = await serve(third, port);
+    // The winnable deal, one move into it (the address's deal code dropped: a start with one deals it
+    // afresh).
+    await load(page3, `${base}?deal-code=${dealCode}&lang=en`);
+    await page3.evaluate(() => history.replaceState(null, '', '?lang=en'));
+    await tap(page3, await page3.createCDPSession(), clicks[0]);  // a move: the game to resume
+    await settle(page3);
+    check(await update(page3) === 'installed', 'the third build installs beside the open app');
+    await Promise.all([page3.waitForNavigation({waitUntil: 'load', timeout: 30000}), setHidden(page3, true)]);
+    await page3.waitForFunction(() => window.Module && Module.firstFrameTime, {timeout: 30000});
+    await settle(page3);
+    caches = await cached(page3);
+    const isThird = await page3.evaluate(async () => (await (await fetch('index.html')).text()).includes('the third build'));
+    const restarted = await picture(page3, 'phone-third-build');
+    share = differing(restarted, path.join(work, 'native-one.png'));
+    // (One card away from the dealt table: nearer the picture after the move than the dealt one.)
+    const dealtShare = differing(restarted, path.join(work, 'native-dealt.png'));
+    check(isThird && JSON.stringify(Object.keys(caches)) === JSON.stringify([thirdCache]) && share < PHONE_TOLERANCE && share < dealtShare,
+          `the app hidden alone takes the new build, starts again on it and resumes its game (${JSON.stringify(Object.keys(caches))}, ${(share * 100).toFixed(2)} % differ)`);
     await page3.close();
     await server.stop();
     server = await serve(args.site, port);
