@@ -194,16 +194,34 @@ Vec2 SdlView::toDesign(float windowX, float windowY) const {
     return {windowX / std::max(1, w) * design.width, (1 - windowY / std::max(1, h)) * design.height};
 }
 
-void SdlView::processEvents(double timeoutSeconds) {
+void SdlView::showWhileStopped() {
     // A loop stopped before its first frame (sent to the background at once) draws nothing until it
     // starts again: the window shows up anyway, or nobody could bring the game back.
     if (!shown_ && window_ && !Director::getInstance()->isAnimating()) {
         SDL_ShowWindow(sdlWindow(window_));
         shown_ = true;
     }
+}
+
+namespace {
+// The next event (left in the queue when `event` is null), waiting as long as `timeoutSeconds`
+// says (negative: without a limit); true when there is one.
+bool nextEvent(SDL_Event* event, double timeoutSeconds) {
+    if (timeoutSeconds < 0) return SDL_WaitEvent(event) != 0;
+    const int timeoutMs = static_cast<int>(std::ceil(timeoutSeconds * 1000));
+    return timeoutMs > 0 ? SDL_WaitEventTimeout(event, timeoutMs) != 0 : SDL_PollEvent(event) != 0;
+}
+}  // namespace
+
+bool SdlView::waitForEvent(double timeoutSeconds) {
+    showWhileStopped();
+    return nextEvent(nullptr, timeoutSeconds);
+}
+
+void SdlView::processEvents(double timeoutSeconds) {
+    showWhileStopped();
     SDL_Event event;
-    int timeoutMs = static_cast<int>(std::ceil(std::max(0.0, timeoutSeconds) * 1000));
-    bool have = timeoutMs > 0 ? SDL_WaitEventTimeout(&event, timeoutMs) != 0 : SDL_PollEvent(&event) != 0;
+    bool have = nextEvent(&event, timeoutSeconds);
     while (have) {
         handleEvent(&event);
         have = SDL_PollEvent(&event) != 0;

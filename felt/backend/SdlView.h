@@ -34,12 +34,14 @@ public:
     RenderDevice* getRenderDevice() override;
     Size getFrameSize() const override;
     void processEvents(double timeoutSeconds) override;
+    bool waitForEvent(double timeoutSeconds) override;
     void wake() override;
     void present() override;
 
 private:
     SdlView() = default;
     void handleEvent(const void* event);
+    void showWhileStopped();
     Vec2 toDesign(float windowX, float windowY) const;
 
     void* window_ = nullptr;  // SDL_Window
