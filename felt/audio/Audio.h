@@ -121,7 +121,7 @@ private:
     bool deviceOpen_ = false;
     bool deviceFailed_ = false;
     std::unordered_map<int, std::string> live_;  // id -> clip name: queued or playing
-    std::vector<int> channelIds_;                 // the id each mixer channel plays
+    std::vector<int> channelIds_;                // the id each mixer channel plays
     std::thread worker_;
 };
 

@@ -87,7 +87,8 @@ bool unlistedDeviceOpens() {
     wanted.format = MIX_DEFAULT_FORMAT;
     wanted.channels = 2;
     wanted.samples = 1024;
-    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, SDL_AUDIO_ALLOW_ANY_CHANGE);
+    const SDL_AudioDeviceID device =
+        SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, SDL_AUDIO_ALLOW_ANY_CHANGE);
     if (device == 0) return false;
     SDL_CloseAudioDevice(device);
     return true;
@@ -171,7 +172,8 @@ void Audio::preload(const std::string& file) {
     // never come would only cost the start-up. Its clips decode on their first play.
     if (const char* driver = SDL_GetHint(SDL_HINT_AUDIODRIVER); driver && std::strcmp(driver, "dummy") == 0)
         return;
-    submit({.kind = Command::Kind::PRELOAD, .name = file, .path = FileService::shared().fullPathForAsset(file)});
+    submit(
+        {.kind = Command::Kind::PRELOAD, .name = file, .path = FileService::shared().fullPathForAsset(file)});
 }
 
 void Audio::unload(const std::string& file) {
