@@ -42,6 +42,18 @@ Texture* Texture::createWithFileImage(Image image, const std::string& path) {
     return texture;
 }
 
+Texture* Texture::createWithFileLater(int width, int height, const std::string& path) {
+    if (width <= 0 || height <= 0 || path.empty()) return nullptr;
+    auto* texture = new Texture;
+    texture->image_.width = width;
+    texture->image_.height = height;
+    texture->path_ = path;
+    texture->fileBacked_ = true;
+    texture->pixelsDropped_ = true;
+    texture->autorelease();
+    return texture;
+}
+
 Texture::~Texture() {
     dropHandle();
 }

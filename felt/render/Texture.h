@@ -37,6 +37,11 @@ public:
     // An autoreleased texture of pixels read from the file at `path`; it may drop them after its
     // upload and read the file again when they are needed.
     static Texture* createWithFileImage(Image image, const std::string& path);
+    // An autoreleased texture of the file at `path`, `width` x `height` pixels as its header says,
+    // whose pixels are read when first needed (its upload, getImage): the texture cache makes these
+    // once the file's decoding has started on a worker (decodeAhead), whose image the read takes.
+    // Nullptr for an empty size or path.
+    static Texture* createWithFileLater(int width, int height, const std::string& path);
 
     int getPixelsWide() const { return image_.width; }
     int getPixelsHigh() const { return image_.height; }

@@ -23,10 +23,15 @@ Texture* TextureCache::addImage(const std::string& path) {
     const std::string full = resolvePath(path);
     auto it = textures_.find(full);
     if (it != textures_.end()) return it->second.get();
+    // The file's checks here, its decoding on a worker: the scene asks for the images of a frame one
+    // after another, and they decode side by side until the frame draws them.
     std::string why;
-    std::optional<Image> image = loadImageFile(full, &why);
-    Texture* texture = image ? Texture::createWithFileImage(std::move(*image), full) : nullptr;
+    const std::optional<ImageSize> size = decodeAhead(full, &why);
+    Texture* texture = size ? Texture::createWithFileLater(static_cast<int>(size->width),
+                                                           static_cast<int>(size->height), full)
+                            : nullptr;
     if (!texture) {
+        if (size) forgetDecodedAhead(full);
         std::error_code ec;
         log::cannotLoad(full, std::filesystem::exists(full, ec) ? why : "no such file");
         return nullptr;
@@ -39,6 +44,7 @@ bool TextureCache::reloadTexture(const std::string& path) {
     const std::string full = resolvePath(path);
     auto it = textures_.find(full);
     if (it == textures_.end()) return addImage(path) != nullptr;
+    forgetDecodedAhead(full);  // what was started holds the old pixels
     std::optional<Image> image = loadImageFile(full);
     if (!image || image->empty()) return false;
     it->second->setImageFromFile(std::move(*image));
@@ -46,12 +52,15 @@ bool TextureCache::reloadTexture(const std::string& path) {
 }
 
 void TextureCache::removeTexture(const std::string& path) {
-    textures_.erase(resolvePath(path));
+    removeTexture(getTextureForKey(path));
 }
 
 void TextureCache::removeTexture(Texture* texture) {
     for (auto it = textures_.begin(); it != textures_.end(); ++it) {
         if (it->second.get() == texture) {
+            // A texture that never needed its pixels leaves its decoding behind; a sprite that
+            // still holds it reads the file when it does.
+            forgetDecodedAhead(it->first);
             textures_.erase(it);
             return;
         }
@@ -67,6 +76,7 @@ Texture* TextureCache::placeholder(int width, int height) {
 }
 
 void TextureCache::removeAllTextures() {
+    for (const auto& [path, texture] : textures_) forgetDecodedAhead(path);
     textures_.clear();
     placeholders_.clear();
 }

@@ -19,8 +19,10 @@ public:
     static TextureCache& shared();
 
     // The texture of the image file, loaded on first use; nullptr when it cannot be read (said
-    // once on stderr, with the reason): missing, damaged, or too large (loadImageFile's pixel bound,
-    // checked from the header before decoding).
+    // once on stderr, with the reason): missing, not an image, its header damaged, cut short, or too
+    // large (loadImageFile's pixel bound, checked from the header before decoding). Its pixels
+    // decode on a worker meanwhile (decodeAhead) and are taken when first needed; pixels found
+    // damaged then are said on stderr and show as transparent.
     Texture* addImage(const std::string& path);
     // The shared placeholder texture of that pixel size (Texture::createPlaceholder), made on
     // first use; what shows an image or an atlas frame that could not be loaded draws it.
