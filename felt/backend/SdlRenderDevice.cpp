@@ -18,6 +18,8 @@ static_assert(sizeof(Vertex) == sizeof(SDL_Vertex));
 static_assert(offsetof(Vertex, x) == offsetof(SDL_Vertex, position));
 static_assert(offsetof(Vertex, r) == offsetof(SDL_Vertex, color));
 static_assert(offsetof(Vertex, u) == offsetof(SDL_Vertex, tex_coord));
+// The rectangles to show are kept as four ints each.
+static_assert(sizeof(SDL_Rect) == 4 * sizeof(int));
 
 namespace {
 
@@ -36,6 +38,8 @@ constexpr int kUnit = 6;
 constexpr std::int64_t kMostDirtyPercent = 50;
 // ... or would draw more pixels than this share (the changed part, and the draws over it whole).
 constexpr std::int64_t kMostDrawnPercent = 100;
+// ... or would need a scratch texture larger than this share of it (memory that stays).
+constexpr std::int64_t kMostScratchPercent = 35;
 // Changed parts are kept apart in at most this many rectangles (each is copied out on its own).
 constexpr std::size_t kMostRects = 8;
 // Rectangles closer than this are drawn as one.
@@ -350,19 +354,35 @@ Size SdlRenderDevice::getOutputSize() const {
     return {static_cast<float>(w), static_cast<float>(h)};
 }
 
-void SdlRenderDevice::present() {
-    if (keeping_) {
-        keeping_ = false;
-        presentKept();
-        return;
-    }
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(sdlRenderer(renderer_), &w, &h);
-    lastDrawnArea_ = std::int64_t(w) * h;
-    if (!surface_) SDL_RenderPresent(sdlRenderer(renderer_));
+void SdlRenderDevice::drawKeptFrame() {
+    if (!keeping_) return;
+    keeping_ = false;
+    drawKept();
 }
 
-void SdlRenderDevice::presentKept() {
+void SdlRenderDevice::present() {
+    if (keeping_) {
+        drawKeptFrame();
+    } else if (toShow_ == Show::WHOLE) {  // drawn as it was asked
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(sdlRenderer(renderer_), &w, &h);
+        lastDrawnArea_ = std::int64_t(w) * h;
+    }
+    const Show show = toShow_;
+    toShow_ = Show::WHOLE;
+    if (surface_) return;  // off-screen: the surface is the output
+    SDL_Renderer* r = sdlRenderer(renderer_);
+    if (show == Show::WHOLE) {
+        SDL_RenderPresent(r);
+    } else if (show == Show::PART) {
+        SDL_RenderFlush(r);
+        if (SDL_Window* window = SDL_RenderGetWindow(r))
+            SDL_UpdateWindowSurfaceRects(window, reinterpret_cast<const SDL_Rect*>(shownRects_.data()),
+                                         static_cast<int>(shownRects_.size() / 4));
+    }
+}
+
+void SdlRenderDevice::drawKept() {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(sdlRenderer(renderer_), &w, &h);
     SDL_Window* window = SDL_RenderGetWindow(sdlRenderer(renderer_));
@@ -377,7 +397,7 @@ void SdlRenderDevice::presentKept() {
     }
     const Color4B a = frame_.clearColor, b = shown_.clearColor;
     const bool sameClear = a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
-    if (!wholeNext_ && sameClear && presentPart(w, h)) {
+    if (!wholeNext_ && sameClear && drawPart(w, h)) {
         std::swap(shown_, frame_);
         frame_.reset();
         dropOldPixels();
@@ -388,7 +408,7 @@ void SdlRenderDevice::presentKept() {
     SDL_SetRenderDrawColor(sdlRenderer(renderer_), a.r, a.g, a.b, a.a);
     SDL_RenderClear(sdlRenderer(renderer_));
     replay(frame_, 0, frame_.calls.size());
-    if (!surface_) SDL_RenderPresent(sdlRenderer(renderer_));
+    toShow_ = Show::WHOLE;
     lastDrawnArea_ = std::int64_t(w) * h;
     wholeNext_ = false;
     std::swap(shown_, frame_);
@@ -472,7 +492,7 @@ void mergeBoxes(std::vector<Box>& boxes, std::size_t most) {
 
 }  // namespace
 
-bool SdlRenderDevice::presentPart(int width, int height) {
+bool SdlRenderDevice::drawPart(int width, int height) {
     const Frame& now = frame_;
     const Frame& before = shown_;
     const auto units = [](const Call& c) { return c.indexCount % kUnit == 0 ? c.indexCount / kUnit : 0; };
@@ -537,6 +557,7 @@ bool SdlRenderDevice::presentPart(int width, int height) {
     std::erase_if(boxes, [](const Box& b) { return areaOf(b) == 0; });
     if (boxes.empty()) {
         lastDrawnArea_ = 0;  // nothing on the output changes
+        toShow_ = Show::NOTHING;
         return true;
     }
     mergeBoxes(boxes, kMostRects);
@@ -586,6 +607,7 @@ bool SdlRenderDevice::presentPart(int width, int height) {
     }
     if (drawnArea * 100 > outputArea * kMostDrawnPercent) return false;
     span = {std::max(span.x0, 0), std::max(span.y0, 0), std::min(span.x1, width), std::min(span.y1, height)};
+    if (areaOf(span) * 100 > outputArea * kMostScratchPercent) return false;
 
     SDL_Renderer* r = sdlRenderer(renderer_);
     // 3. The cache holds the draws before the first change: drawn on, or again from the clear.
@@ -691,20 +713,17 @@ bool SdlRenderDevice::presentPart(int width, int height) {
                            static_cast<int>(p.count));
     }
 
-    // 5. The changed part onto the output, and only it to the display.
+    // 5. The changed part onto the output; present() sends only it to the display.
     SDL_SetRenderTarget(r, nullptr);
     SDL_SetTextureBlendMode(sdlTexture(scratch_), SDL_BLENDMODE_NONE);
-    std::vector<SDL_Rect> rects;
-    rects.reserve(boxes.size());
+    shownRects_.clear();
     for (const Box& d : boxes) {
         const SDL_Rect to{d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0};
         const SDL_Rect from{d.x0 - ox, d.y0 - oy, to.w, to.h};
         SDL_RenderCopy(r, sdlTexture(scratch_), &from, &to);
-        rects.push_back(to);
+        shownRects_.insert(shownRects_.end(), {to.x, to.y, to.w, to.h});
     }
-    SDL_RenderFlush(r);
-    if (SDL_Window* window = SDL_RenderGetWindow(r))
-        SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size()));
+    toShow_ = Show::PART;
     lastDrawnArea_ = dirtyArea;
     return true;
 }

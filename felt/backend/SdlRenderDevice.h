@@ -44,6 +44,10 @@ public:
 
     void* getSdlRenderer() const { return renderer_; }
 
+    // Draws a frame kept for present() into the output now, without showing it yet (a window shown
+    // for its first frame is mapped once the frame is drawn, then the frame goes out).
+    void drawKeptFrame();
+
     // Partial redraws as described above; only a software renderer takes them (off-screen devices
     // are made without, a window's software renderer with). The next frame is drawn whole.
     void setPartialRedraws(bool on);
@@ -91,9 +95,9 @@ private:
     // The kept draws of `texture` draw from a copy of its pixels of now, until the present.
     void keepOldPixels(void* texture);
     void dropOldPixels();
-    // The frame kept, drawn whole or in part, and shown.
-    void presentKept();
-    bool presentPart(int width, int height);
+    // The frame kept, drawn into the output whole or in part; present() shows what was drawn.
+    void drawKept();
+    bool drawPart(int width, int height);
     void dropCaches();
 
     void* renderer_ = nullptr;  // SDL_Renderer
@@ -118,6 +122,9 @@ private:
     int scratchWidth_ = 0, scratchHeight_ = 0;
     std::uint32_t outputFormat_ = 0;
     std::int64_t lastDrawnArea_ = 0;
+    enum class Show { WHOLE, PART, NOTHING };
+    Show toShow_ = Show::WHOLE;    // what the next present sends to the display
+    std::vector<int> shownRects_;  // x, y, w, h of each part drawn, for Show::PART
 };
 
 }  // namespace felt

@@ -179,7 +179,9 @@ void SdlView::wake() {
 void SdlView::present() {
     if (!device_) return;
     if (!shown_) {
-        // Mapped before the frame goes out, so the first thing on screen is this frame.
+        // Mapped once the frame is drawn and before it goes out, so the first thing on screen is
+        // this frame.
+        device_->drawKeptFrame();
         SDL_ShowWindow(sdlWindow(window_));
         shown_ = true;
     }

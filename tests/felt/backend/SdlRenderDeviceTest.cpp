@@ -169,19 +169,23 @@ TEST_F(PartialRedraws, GiveThePixelsOfAWholeRedrawAndDrawOnlyWhatChanged) {
         EXPECT_LT(partial_->getLastDrawnArea(), 2000);
     }
 
-    // Cards moving across others, turned ones among them, over the edge of the output, one at a
-    // time and several at once; an added glow moving.
+    // Cards moving across others, turned ones among them, over the edges of the output: a card
+    // at a time (drawn in part), an added glow moving, and several far apart at once (which may
+    // span most of the output and be drawn whole).
     std::uniform_real_distribution<float> step(-30, 30);
-    for (int frame = 0; frame < 40; ++frame) {
-        for (int k = 0; k < 1 + frame % 3; ++k) {
+    for (int frame = 0; frame < 44; ++frame) {
+        const bool several = frame % 4 == 3, glow = frame % 4 == 1;
+        if (glow) quads.back().x = 100 + frame * 6.5f;
+        for (int k = 0; !glow && k < (several ? 3 : 1); ++k) {
             Quad& card = quads[7 + (frame * 5 + k * 11) % 28];
             card.x += step(random);
             card.y += step(random);
-            if (frame % 4 == 0) card.angle += 0.05f;
+            if (frame % 5 == 0) card.angle += 0.05f;
         }
-        quads.back().x = 100 + frame * 9.5f;
-        expectSame(quads, "moving cards");
-        EXPECT_LT(partial_->getLastDrawnArea(), whole);
+        expectSame(quads, several ? "several cards moving" : glow ? "the glow moving" : "a card moving");
+        if (!several) {
+            EXPECT_LT(partial_->getLastDrawnArea(), whole / 3);
+        }
     }
 
     // A card fading out, then gone; the label's texture changed in place; a new card on top.
