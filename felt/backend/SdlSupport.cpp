@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <SDL_ttf.h>
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -138,18 +137,6 @@ bool initImage() {
     static const bool ok = [] {
         const int want = IMG_INIT_PNG | IMG_INIT_JPG;
         if ((IMG_Init(want) & want) != want) log::warning("felt", std::string("IMG_Init: ") + IMG_GetError());
-        return true;
-    }();
-    return ok;
-}
-
-bool initFonts() {
-    std::lock_guard<std::mutex> lock(initMutex);
-    static const bool ok = [] {
-        if (TTF_Init() != 0) {
-            log::warning("felt", std::string("TTF_Init: ") + TTF_GetError());
-            return false;
-        }
         return true;
     }();
     return ok;
