@@ -563,6 +563,19 @@ bool SdlRenderDevice::drawPart(int width, int height) {
     mergeBoxes(boxes, kMostRects);
     std::int64_t dirtyArea = 0;
     for (const Box& b : boxes) dirtyArea += areaOf(b);
+    SDL_Renderer* r = sdlRenderer(renderer_);
+    if (first == before.calls.size()) {
+        // Draws added on top of an unchanged frame (a dialog opening): the output holds the frame
+        // under them already, and they go straight onto it, however much of it they cover.
+        SDL_SetRenderTarget(r, nullptr);
+        replay(now, first, now.calls.size());
+        shownRects_.clear();
+        for (const Box& d : boxes)
+            shownRects_.insert(shownRects_.end(), {d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0});
+        toShow_ = Show::PART;
+        lastDrawnArea_ = dirtyArea;
+        return true;
+    }
     const std::int64_t outputArea = areaOf(output);
     if (dirtyArea * 100 > outputArea * kMostDirtyPercent) return false;
 
@@ -609,7 +622,6 @@ bool SdlRenderDevice::drawPart(int width, int height) {
     span = {std::max(span.x0, 0), std::max(span.y0, 0), std::min(span.x1, width), std::min(span.y1, height)};
     if (areaOf(span) * 100 > outputArea * kMostScratchPercent) return false;
 
-    SDL_Renderer* r = sdlRenderer(renderer_);
     // 3. The cache holds the draws before the first change: drawn on, or again from the clear.
     if (!cache_) {
         cache_ = SDL_CreateTexture(r, outputFormat_, SDL_TEXTUREACCESS_TARGET, width, height);

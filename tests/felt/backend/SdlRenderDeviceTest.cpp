@@ -202,6 +202,21 @@ TEST_F(PartialRedraws, GiveThePixelsOfAWholeRedrawAndDrawOnlyWhatChanged) {
     quads.push_back({1, 250.7f, 300.2f, 93.1f, 131.4f, 0.3f});
     expectSame(quads, "a card added on top");
 
+    // A dialog opening on top (a veil over everything, a panel) draws onto what is there, fades in,
+    // and closes again.
+    const std::size_t table = quads.size();
+    quads.push_back({-1, 0, 0, kWidth, kHeight, 0, {0, 0, 0, 40}});
+    quads.push_back(
+        {0, 60.5f, 260.2f, 490.1f, 400.3f, 0, {255, 255, 255, 255}, Rect(0.2f, 0.3f, 0.5f, 0.4f)});
+    quads.push_back({2, 200.5f, 400.2f, 40.1f, 30.3f});
+    expectSame(quads, "a dialog opening");
+    for (int frame = 0; frame < 3; ++frame) {
+        quads[table].color.a = static_cast<std::uint8_t>(60 + 20 * frame);
+        expectSame(quads, "a dialog fading in");
+    }
+    quads.resize(table);
+    expectSame(quads, "the dialog closed");
+
     // The whole table changed: drawn whole. The next changes are small ones again, over the new
     // table: the card on top (the last draw, which the cache of the draws before it had reached),
     // a card under it, the label.
