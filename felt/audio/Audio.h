@@ -67,10 +67,16 @@ public:
     float getEffectsVolume() const { return effectsVolume_; }
     void setEffectsVolume(float volume);
 
+    // Holds the worker's work back (it is queued meanwhile) until releaseWork(): a window's first
+    // frame is not to share the processors, or the dynamic loader, with the opening of a device and
+    // the loading of SDL2_mixer and its decoders. The application holds it while it starts.
+    void holdWork();
+    void releaseWork();
+
     // True once the worker has a device open; mostly for tests and diagnostics.
     bool isDeviceOpen() const;
     // Waits until the worker has carried out every call made before this one. For tests and the end
-    // of the program only: it waits for the sound device.
+    // of the program only: it waits for the sound device (and for releaseWork()).
     void finishPendingWork() const;
 
     ~Audio();
@@ -118,6 +124,7 @@ private:
     std::deque<Command> queue_;
     bool busy_ = false;      // the worker is carrying out commands it took off the queue
     bool stopping_ = false;  // the destructor asks the worker to finish
+    bool held_ = false;      // holdWork() until releaseWork()
     bool deviceOpen_ = false;
     bool deviceFailed_ = false;
     std::unordered_map<int, std::string> live_;  // id -> clip name: queued or playing

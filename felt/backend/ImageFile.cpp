@@ -410,7 +410,7 @@ private:
             cpu_set_t set;
             CPU_ZERO(&set);
             const int cpus = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 2;
-            return std::clamp(cpus - 1, 1, 3);
+            return std::clamp(cpus, 1, 3);
         }();
         return limit;
     }

@@ -10,6 +10,8 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <dlfcn.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -25,6 +27,8 @@ namespace felt {
 namespace {
 
 constexpr int kChannels = 16;
+// The sound worker's niceness (0 is the game thread's, 19 the least share of the processors).
+constexpr int kWorkerNice = 10;
 
 float clampUnit(float v) {
     if (!(v >= 0.0f)) return 0.0f;  // negative or NaN
@@ -159,6 +163,9 @@ void Audio::submit(Command command) {
         if (!worker_.joinable()) {
             workerVolume_ = effectsVolume_;  // handed over with the thread's start
             worker_ = std::thread([this] {
+                // Behind the game thread and the image decoders, which the first frame waits for:
+                // starting a device and decoding clips can wait for a moment the processors are free.
+                ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kWorkerNice);
                 workerLoop();
                 SDL_TLSCleanup();  // SDL's per-thread error text of a file that did not decode
             });
@@ -248,6 +255,19 @@ void Audio::setEffectsVolume(float volume) {
     wakeWorker_.notify_one();
 }
 
+void Audio::holdWork() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    held_ = true;
+}
+
+void Audio::releaseWork() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        held_ = false;
+    }
+    wakeWorker_.notify_all();
+}
+
 bool Audio::isDeviceOpen() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return deviceOpen_;
@@ -263,7 +283,7 @@ void Audio::finishPendingWork() const {
 void Audio::workerLoop() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        wakeWorker_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        wakeWorker_.wait(lock, [this] { return stopping_ || (!held_ && !queue_.empty()); });
         if (queue_.empty()) break;  // stopping, and nothing left to do
         std::deque<Command> batch;
         batch.swap(queue_);

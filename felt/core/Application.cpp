@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "felt/audio/Audio.h"
 #include "felt/backend/HeadlessView.h"
 #include "felt/backend/Screenshot.h"
 #include "felt/backend/View.h"
@@ -99,6 +100,8 @@ int Application::run(const RunOptions& options) {
     // Asked to end before anything started: there is nothing to save.
     if (TerminationSignals::received()) return TerminationSignals::exitCode(0);
     View::setDefaultBackend(options.headless ? ViewBackend::HEADLESS : ViewBackend::WINDOW);
+    // A window's first frame comes before the sound device: its opening waits for that frame.
+    if (!options.headless) Audio::shared().holdWork();
     if (!onLaunch()) {
         finish();
         return 1;
@@ -219,7 +222,7 @@ void Application::runSteppedWindow(const RunOptions& options) {
         if (options.beforeFrame && !options.beforeFrame(frame)) break;
         const double step = options.fixedStep ? interval : std::min(dt, kLongestStall);
         director->drawFrame(static_cast<float>(step));
-        ++frame;
+        if (++frame == 1) Audio::shared().releaseWork();
     }
 }
 
@@ -233,7 +236,7 @@ void Application::runSleepingWindow(const RunOptions& options) {
     const auto stepTo = [&](Clock::time_point to, double longest) {
         director->drawFrame(static_cast<float>(std::min(secondsBetween(stepped, to), longest)));
         stepped = to;
-        ++frame;
+        if (++frame == 1) Audio::shared().releaseWork();
     };
     const auto over = [&] { return view->shouldClose() || director->isEnding(); };
     while (!over()) {
@@ -284,6 +287,7 @@ void Application::runSleepingWindow(const RunOptions& options) {
 }
 
 void Application::finish() {
+    Audio::shared().releaseWork();  // a run that ended before its first frame
     // Image saves still writing finish, and their answers run while the scene is still there: their
     // owners are not left waiting for them. (Other functions still queued go with the director, as
     // they always did: a host's answer that comes as the game ends is not acted on.)
