@@ -1,5 +1,7 @@
 #include "felt/core/Application.h"
 
+#include <malloc.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -17,6 +19,8 @@ namespace felt {
 
 namespace {
 Application* instance = nullptr;
+// Allocations of this size and more are mapped from the system on their own (glibc's default start).
+constexpr int kDirectAllocationBytes = 128 * 1024;
 std::optional<Language> languageOverride;
 }  // namespace
 
@@ -26,6 +30,12 @@ Application* Application::getInstance() {
 
 Application::Application() {
     instance = this;
+#if defined(__GLIBC__)
+    // Images and textures (a few megabytes each, decoded on workers, freed once uploaded) come from
+    // the system and go back to it when freed. glibc's default would raise its threshold after the
+    // first such free and keep the later ones in its heaps, where the freed megabytes stay resident.
+    mallopt(M_MMAP_THRESHOLD, kDirectAllocationBytes);
+#endif
 }
 
 Application::~Application() {
