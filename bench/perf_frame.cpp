@@ -8,7 +8,9 @@
 //                            slowest frame of the whole game, which is the one that builds the display.
 //   GameDraw/<state>/engine  one frame drawn through the engine (tree walk, transforms, batching,
 //                            the device's SDL_RenderGeometry calls) on SDL's software renderer,
-//                            640 x 960, for the dealt table and for the clear display 2 s in;
+//                            640 x 960, for the dealt table and for the clear display 2 s in; the
+//                            states "table 2x" and "clear 2x" draw them at 1280 x 1920 (the 2x art,
+//                            text rasterised at 2x);
 //   GameDraw/<state>/direct  the same SDL_RenderGeometry calls (recorded from the engine's frame)
 //                            made straight on SDL, and the ratio engine / direct measured in the
 //                            same run (counter ratio), frames alternating;
@@ -58,7 +60,8 @@ std::string readFile(const fs::path& path) {
 // The game on a headless director in its own data directory, played move by move.
 class PlayedGame {
 public:
-    PlayedGame() {
+    // A view of `scale` times the design's pixels each way.
+    explicit PlayedGame(int scale = 1) {
         dir_ = fs::temp_directory_path() / ("tavolin8-bench-frame-" + std::to_string(::getpid()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
@@ -66,7 +69,7 @@ public:
         felt::KeyValueStore::shared().reload();
         felt::Director::destroyInstance();
         director_ = felt::Director::getInstance();
-        director_->setView(std::make_unique<felt::HeadlessView>());
+        director_->setView(std::make_unique<felt::HeadlessView>(640 * scale, 960 * scale));
         director_->setDesignResolution(640, 960);
         const auto deal = automation::DealFile::read(TAVOLIN8_SOURCE_DIR "/tests/data/winnable.deal");
         if (!deal.error.empty()) return;
@@ -179,8 +182,8 @@ BENCHMARK(ClearDisplayLogic)
     ->Iterations(1)
     ->Unit(benchmark::kMicrosecond);
 
-// SDL's software renderer on its own 640 x 960 surface, through the engine's device, which can
-// record the draw calls the engine makes.
+// SDL's software renderer on its own surface (640 x 960, or 1280 x 1920 at 2x), through the engine's
+// device, which can record the draw calls the engine makes.
 class RecordingDevice : public felt::SdlRenderDevice {
 public:
     struct Call {
@@ -233,6 +236,7 @@ private:
 // A device that keeps nothing and draws nothing: what remains is the engine's own work.
 class NullDevice : public felt::RenderDevice {
 public:
+    explicit NullDevice(int scale) : size_(640.0f * scale, 960.0f * scale) {}
     TextureHandle createTexture(const felt::Image&) override { return this; }
     TextureHandle createTargetTexture(int, int) override { return this; }
     void updateTexture(TextureHandle, const felt::Image&) override {}
@@ -244,8 +248,11 @@ public:
         benchmark::DoNotOptimize(vertices);
     }
     bool readPixels(felt::Image&) override { return false; }
-    felt::Size getOutputSize() const override { return {640, 960}; }
+    felt::Size getOutputSize() const override { return size_; }
     void present() override {}
+
+private:
+    felt::Size size_;
 };
 
 void engineFrame(felt::RenderDevice& device, felt::Renderer& renderer) {
@@ -261,8 +268,8 @@ void engineFrame(felt::RenderDevice& device, felt::Renderer& renderer) {
 enum class Moment { TABLE, CLEAR };
 enum class Way { ENGINE, DIRECT, WALK };
 
-void GameDraw(benchmark::State& state, Moment moment, Way way) {
-    PlayedGame game;
+void GameDraw(benchmark::State& state, Moment moment, Way way, int scale = 1) {
+    PlayedGame game(scale);
     if (!game.ok() || !game.waitIdle()) {
         state.SkipWithError("no dealt game");
         return;
@@ -274,7 +281,8 @@ void GameDraw(benchmark::State& state, Moment moment, Way way) {
         }
         for (int i = 0; i < 120; ++i) game.frame();
     }
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 640, 960, 32, SDL_PIXELFORMAT_ABGR8888);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, 640 * scale, 960 * scale, 32, SDL_PIXELFORMAT_ABGR8888);
     SDL_Renderer* sdl = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
     if (!sdl) {
         state.SkipWithError("no software renderer");
@@ -283,7 +291,7 @@ void GameDraw(benchmark::State& state, Moment moment, Way way) {
     felt::Renderer renderer;
     {
         RecordingDevice device(surface, sdl);
-        NullDevice null;
+        NullDevice null(scale);
         engineFrame(device, renderer);  // uploads every texture
         device.recording = true;
         engineFrame(device, renderer);
@@ -326,6 +334,20 @@ BENCHMARK_CAPTURE(GameDraw, clear / direct, Moment::CLEAR, Way::DIRECT)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(GameDraw, clear / walk, Moment::CLEAR, Way::WALK)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(GameDraw, table 2x / engine, Moment::TABLE, Way::ENGINE, 2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(GameDraw, table 2x / direct, Moment::TABLE, Way::DIRECT, 2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(GameDraw, table 2x / walk, Moment::TABLE, Way::WALK, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(GameDraw, clear 2x / engine, Moment::CLEAR, Way::ENGINE, 2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(GameDraw, clear 2x / direct, Moment::CLEAR, Way::DIRECT, 2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(GameDraw, clear 2x / walk, Moment::CLEAR, Way::WALK, 2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

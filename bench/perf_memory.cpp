@@ -5,7 +5,9 @@
 // tests/data/winnable.deal to the clear display with its falling cards and effects.
 //
 //   PeakMemory/headless   tavolin8 --headless --script
-//   PeakMemory/window     the same script in a window on a private Xvfb (skipped without Xvfb)
+//   PeakMemory/window     the same script in a window on a private Xvfb (skipped without Xvfb), about
+//                         640 x 960 pixels: the 1x art
+//   PeakMemory/window2x   the same in a window of about 1280 x 1920 pixels: the 2x art, text at 2x
 //
 // The time column is the run's wall time; the figure is the counter peak_rss_mb.
 #include <benchmark/benchmark.h>
@@ -62,12 +64,14 @@ expect /game/dialogs/1/kind == "photo-card"
 tap 320 150
 idle
 )";
-    // The save-error notice over the themes; then the new-game question.
+    // The save-error notice over the themes (the back key closes the themes, the notice closes by
+    // itself); then the new-game question.
     const char* const closing = R"(host pickGalleryError 0 1
 frames 1
 expect /game/dialogs/1/kind == "save-error"
 idle
 key back
+frames 400
 idle
 expect /game/dialogs == []
 tap-node new
@@ -112,16 +116,21 @@ Run runGame(std::vector<std::string> args, const std::string& display) {
     return run;
 }
 
-void PeakMemory(benchmark::State& state, bool window) {
+enum class Where { HEADLESS, WINDOW, WINDOW_2X };
+
+void PeakMemory(benchmark::State& state, Where where) {
     std::string display;
-    if (window) {
-        static benchsupport::Xvfb server;  // started once, ended at the program's exit
-        if (server.name().empty()) {
+    if (where != Where::HEADLESS) {
+        // Started once each, ended at the program's exit.
+        static benchsupport::Xvfb server, server2x(benchsupport::Xvfb::kScreen2x);
+        const benchsupport::Xvfb& x = where == Where::WINDOW ? server : server2x;
+        if (x.name().empty()) {
             state.SkipWithError("no Xvfb");
             return;
         }
-        display = server.name();
+        display = x.name();
     }
+    const bool window = where != Where::HEADLESS;
     const fs::path dir = fs::temp_directory_path() / ("tavolin8-bench-memory-" + std::to_string(getpid()));
     fs::create_directories(dir);
     const fs::path script = dir / "dialogs.txt";
@@ -146,8 +155,9 @@ void PeakMemory(benchmark::State& state, bool window) {
     state.counters["peak_rss_mb"] = double(peak) / 1024.0;
 }
 
-BENCHMARK_CAPTURE(PeakMemory, headless, false)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK_CAPTURE(PeakMemory, window, true)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(PeakMemory, headless, Where::HEADLESS)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(PeakMemory, window, Where::WINDOW)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(PeakMemory, window2x, Where::WINDOW_2X)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 

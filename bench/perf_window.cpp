@@ -1,7 +1,8 @@
 // The game in a real window on a private Xvfb display (needs Xvfb on PATH):
-// - StartToFirstFrameInWindow: from exec to the first frame on screen, that is the game's window
-//   mapped with the dealt table drawn in it (a pixel that is not black), a fresh data directory
-//   each time;
+// - StartToFirstFrameInWindow/1x, /2x: from exec to the first frame on screen, that is the game's
+//   window mapped with the dealt table drawn in it (a pixel that is not black), a fresh data
+//   directory each time; on a screen where the first window is about 640 x 960 pixels (the 1x art)
+//   and on one where it is about 1280 x 1920 (the 2x art, text rasterised at 2x);
 // - TableAtRestCpu: the CPU time (user + system, /proc/PID/stat; and to the nanosecond from the
 //   threads' schedstat) the game spends over 10 s once its deal animation has ended and nobody
 //   touches it, as a percentage of one core; the iteration time is that CPU time.
@@ -42,7 +43,7 @@ int ignoreXErrors(Display*, XErrorEvent*) {
 // A private Xvfb and a connection to it that sees every top-level window being mapped.
 class XServer {
 public:
-    XServer() {
+    explicit XServer(const std::string& screen) : xvfb_(screen) {
         if (xvfb_.name().empty()) return;
         XSetErrorHandler(ignoreXErrors);
         display_ = XOpenDisplay(xvfb_.name().c_str());
@@ -97,9 +98,14 @@ private:
     Display* display_ = nullptr;
 };
 
-XServer* server() {
-    static XServer instance;
-    return instance.ok() ? &instance : nullptr;
+// Each started when first asked for, ended at the program's exit.
+XServer* server(bool twice = false) {
+    if (twice) {
+        static XServer doubled(benchsupport::Xvfb::kScreen2x);
+        return doubled.ok() ? &doubled : nullptr;
+    }
+    static XServer once("1280x1024");
+    return once.ok() ? &once : nullptr;
 }
 
 std::filesystem::path freshDataDir() {
@@ -140,8 +146,8 @@ double cpuSecondsPrecise(pid_t pid) {
     return total;
 }
 
-void StartToFirstFrameInWindow(benchmark::State& state) {
-    XServer* x = server();
+void StartToFirstFrameInWindow(benchmark::State& state, bool twice) {
+    XServer* x = server(twice);
     if (!x) {
         state.SkipWithError("no Xvfb");
         return;
@@ -160,7 +166,8 @@ void StartToFirstFrameInWindow(benchmark::State& state) {
         state.SetIterationTime(std::chrono::duration<double>(*shown - start).count());
     }
 }
-BENCHMARK(StartToFirstFrameInWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(StartToFirstFrameInWindow, 1x, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(StartToFirstFrameInWindow, 2x, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 void TableAtRestCpu(benchmark::State& state) {
     XServer* x = server();

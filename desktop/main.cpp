@@ -1,15 +1,20 @@
 // tavolin8: the desktop launcher. Reads the command line, prepares the engine's services (data and
 // assets directories, language, log), takes the data folder (one game per folder) and runs the game in
-// a window or headless. Termination signals end it with a save (felt::TerminationSignals).
+// a window or headless. The table keeps its shape in any window (centred at one scale, the
+// background in the margins), and a played window opens where the last one closed
+// (WindowGeometryFile). Termination signals end it with a save (felt::TerminationSignals).
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/GameApp.h"
 #include "desktop/DataFolderLock.h"
 #include "desktop/LaunchOptions.h"
+#include "desktop/WindowGeometryFile.h"
 #include "desktop/host/DesktopHost.h"
+#include "desktop/host/InstallDirs.h"
 #include "desktop/automation/Automation.h"
 #include "desktop/automation/TerminalText.h"
 #include "store/DealCode.h"
@@ -26,11 +31,20 @@ namespace {
 // Everything after the command line; answers the exit status.
 int play(const desktop::LaunchOptions& options) {
     felt::log::setVerbose(options.verbose);
+    // A desktop window may have any shape: the table is never stretched.
+    felt::Director::setDefaultResolutionPolicy(felt::ResolutionPolicy::SHOW_ALL);
     // A headless run is for tests and scripts: it never opens a sound device.
     if (options.headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
     auto& files = felt::FileService::shared();
     if (!options.dataDir.empty()) files.setWritablePath(options.dataDir);
-    if (!options.assetsDir.empty()) files.setAssetsRoot(options.assetsDir);
+    if (!options.assetsDir.empty()) {
+        files.setAssetsRoot(options.assetsDir);
+    } else if (!std::getenv("TAVOLIN8_ASSETS")) {
+        // An installed game (a package unpacked anywhere) reads the assets that lie beside it.
+        if (const std::string installed = desktop::installedAssetsDir(); !installed.empty())
+            files.setAssetsRoot(installed);
+    }
+    felt::log::debug("tavolin8", "assets: " + files.getAssetsRoot());
     // Without any assets the game would open as an empty black window: say where they come from.
     if (const std::string problem = desktop::assetsRootProblem(files.getAssetsRoot()); !problem.empty()) {
         std::fprintf(stderr, "%s\n", desktop::noAssetsMessage(files.getAssetsRoot(), problem).c_str());
@@ -74,6 +88,12 @@ int play(const desktop::LaunchOptions& options) {
         return 2;
     }
 
+    // The window of a game played comes back as it was left (a scripted one opens at its default).
+    const std::string geometryFile = desktop::WindowGeometryFile::path(files.getWritablePath());
+    const std::optional<felt::WindowGeometry> lastGeometry =
+        options.headless ? std::nullopt : desktop::WindowGeometryFile::read(geometryFile);
+    felt::View::setStartGeometry(lastGeometry);
+
     GameApp* app = startGameApp();
     felt::RunOptions run;
     run.headless = options.headless;
@@ -87,6 +107,9 @@ int play(const desktop::LaunchOptions& options) {
     }
     int code = app->run(run);
     destroyGameApp();
+    if (const std::optional<felt::WindowGeometry> closed = felt::View::closedWindowGeometry();
+        closed && closed != lastGeometry)
+        desktop::WindowGeometryFile::write(geometryFile, *closed);
     if (!hooks.finish()) {
         std::fprintf(stderr, "tavolin8: %s: the recording could not be written in full\n",
                      automation::printable(options.record).c_str());

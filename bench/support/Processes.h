@@ -58,15 +58,18 @@ inline void finish(pid_t pid) {
     waitpid(pid, nullptr, 0);
 }
 
-// A private Xvfb of 1280 x 1024, ended with this object. Its display name (":N"), or "" when it did
-// not start within 10 s.
+// A private Xvfb of 1280 x 1024 (or `screen`, "WIDTHxHEIGHT"), ended with this object. Its display
+// name (":N"), or "" when it did not start within 10 s. The game's first window is 90 % of the
+// screen's height at 2:3: about 1x on 1280 x 1024, about 2x on kScreen2x.
 class Xvfb {
 public:
-    Xvfb() {
+    static constexpr const char* kScreen2x = "1500x2200";
+
+    explicit Xvfb(const std::string& screen = "1280x1024") {
         int fds[2];
         if (pipe(fds) != 0) return;
         const std::string fd = std::to_string(fds[1]);
-        pid_ = spawn({"Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {});
+        pid_ = spawn({"Xvfb", "-displayfd", fd, "-screen", "0", screen + "x24", "-nolisten", "tcp"}, {});
         close(fds[1]);
         // The server writes its display number on the pipe once it takes connections.
         std::string number;

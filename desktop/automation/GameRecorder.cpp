@@ -142,6 +142,10 @@ void GameRecorder::observe(const felt::InputEvent& event) {
                                                                 : "key-down ") +
                  felt::keyCodeName(event.key));
             break;
+        case Type::WHEEL:
+            line("wheel " + number(event.point.x) + " " + number(event.point.y) + " " + number(event.steps.y) +
+                 (event.steps.x != 0 ? " " + number(event.steps.x) : std::string()));
+            break;
         case Type::BACKGROUND:
             line("background");
             break;

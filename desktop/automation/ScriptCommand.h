@@ -25,6 +25,7 @@ enum class CommandKind {
     KEY_DOWN,    // key-down NAME
     KEY_UP,      // key-up NAME
     KEY_REPEAT,  // key-repeat NAME: a press repeated while the key is held
+    WHEEL,       // wheel X Y STEPS [ACROSS]: the mouse wheel turned over a point
     BACKGROUND,  // background
     FOREGROUND,  // foreground
     QUIT,        // quit
@@ -47,7 +48,8 @@ struct ScriptCommand {
 
     // FRAMES/IDLE: frames; DRAG/DRAG_CARD: frames of the moves; touches: the touch id.
     int count = 0;
-    // DOWN/MOVE/UP/CANCEL/TAP: x y; DRAG: x1 y1 x2 y2. CANCEL without a point: empty.
+    // DOWN/MOVE/UP/CANCEL/TAP: x y; DRAG: x1 y1 x2 y2; WHEEL: x y, steps up, steps right. CANCEL
+    // without a point: empty.
     std::vector<float> point;
     // TAP_CARD/DRAG_CARD: the card (and `onto`); DEAL: the 52 cards.
     std::vector<Card> cards;

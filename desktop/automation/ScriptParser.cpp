@@ -175,6 +175,7 @@ private:
             {"key-down", {CommandKind::KEY_DOWN, "key-down NAME", &CommandBuilder::key}},
             {"key-up", {CommandKind::KEY_UP, "key-up NAME", &CommandBuilder::key}},
             {"key-repeat", {CommandKind::KEY_REPEAT, "key-repeat NAME", &CommandBuilder::key}},
+            {"wheel", {CommandKind::WHEEL, "wheel X Y STEPS [ACROSS]", &CommandBuilder::wheel}},
             {"background", {CommandKind::BACKGROUND, "background", &CommandBuilder::bare}},
             {"foreground", {CommandKind::FOREGROUND, "foreground", &CommandBuilder::bare}},
             {"quit", {CommandKind::QUIT, "quit", &CommandBuilder::bare}},
@@ -273,6 +274,14 @@ private:
         return args() == 5 ? count(4, 1, "frames", cmd_.count) : std::string();
     }
 
+    std::string wheel() {
+        if (auto e = arity(3, 4); !e.empty()) return e;
+        if (auto e = coordinates(0, 3); !e.empty()) return e;
+        if (args() == 4) return coordinates(3, 1);
+        cmd_.point.push_back(0);
+        return {};
+    }
+
     std::string tapCard() {
         if (auto e = arity(1, 1); !e.empty()) return e;
         return card(0);
@@ -315,7 +324,7 @@ private:
         if (auto e = arity(1, 1); !e.empty()) return e;
         cmd_.name = arg(0);
         if (felt::keyCodeFromName(cmd_.name.c_str()) == felt::KeyCode::UNKNOWN)
-            return "unknown key " + inQuotes(cmd_.name) + " (back, enter, space, a ... z, 0 ... 9, f1 ... f12, ...)";
+            return "unknown key " + inQuotes(cmd_.name) + " (back, escape, enter, space, a ... z, 0 ... 9, f1 ... f12, ...)";
         return {};
     }
 

@@ -339,6 +339,9 @@ void ScriptRunner::execute(const ScriptCommand& command) {
         case CommandKind::KEY_REPEAT:
             if (v) v->keyPressed(felt::keyCodeFromName(command.name.c_str()), true);
             return;
+        case CommandKind::WHEEL:
+            if (v) v->mouseScrolled({command.point[0], command.point[1]}, {command.point[3], command.point[2]});
+            return;
         case CommandKind::BACKGROUND:
             if (v) v->setInBackground(true);
             return;

@@ -15,6 +15,7 @@
 #include "stock/Deck.h"
 #include "tableau/Pyramid.h"
 #include "ui/CreatePhotoCard.h"
+#include "ui/HelpLayer.h"
 #include "ui/MenuIconText.h"
 #include "ui/MsgDlg.h"
 #include "ui/NoticePopup.h"
@@ -140,6 +141,7 @@ std::string TableTargets::dialogKind(const Node* node) {
     if (dynamic_cast<const ThemeLayer*>(node)) return "themes";
     if (dynamic_cast<const StatisticsLayer*>(node)) return "statistics";
     if (dynamic_cast<const MsgDlg*>(node)) return "message";
+    if (dynamic_cast<const HelpLayer*>(node)) return "help";
     if (dynamic_cast<const CreatePhotoCard*>(node)) return "photo-card";
     if (dynamic_cast<const SaveErrorPopup*>(node)) return "save-error";
     if (dynamic_cast<const NoticePopup*>(node)) return "notice";

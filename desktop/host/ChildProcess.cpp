@@ -52,8 +52,11 @@ std::optional<ProcessResult> ChildProcess::run(const std::vector<std::string>& a
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    // Nothing else of the game's: not the data folder's lock, not a file being written.
+    // Nothing else of the game's: not the data folder's lock, not a file being written. (The browser
+    // build starts no programs; its C library lacks the call.)
+#ifndef __EMSCRIPTEN__
     posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+#endif
 
     // The game blocks its termination signals and ignores SIGPIPE; the program starts as from a shell.
     posix_spawnattr_t attributes;

@@ -7,6 +7,7 @@
 #include "app/HostCallbacks.h"
 #include "desktop/host/ChildProcess.h"
 #include "desktop/host/FixedChooser.h"
+#include "desktop/host/InstallDirs.h"
 #include "desktop/host/ShareNotice.h"
 #include "desktop/host/ZenityChooser.h"
 #include "felt/backend/Clipboard.h"
@@ -82,6 +83,7 @@ void DesktopHost::shared() {
 std::string DesktopHost::pagePath(const std::string& name) const {
     std::vector<std::string> dirs;
     if (!options_.docsDir.empty()) dirs.push_back(options_.docsDir);
+    if (const std::string installed = installedDocsDir(); !installed.empty()) dirs.push_back(installed);
     dirs.push_back(TAVOLIN8_BUILD_DOCS_DIR);
     dirs.push_back(TAVOLIN8_INSTALL_DOCS_DIR);
     std::error_code error;

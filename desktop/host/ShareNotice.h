@@ -1,5 +1,6 @@
-// The short notice that the share text was copied: a dark band with one line of text over the
-// lower part of the table, which fades out by itself. It takes no touches.
+// The short notice that the share text was copied: a dark band with one line of text across the
+// table's free strip (TimedNotice::tableStrip: no card or button lies there), which fades out by
+// itself. It takes no touches.
 #pragma once
 
 #include <string>

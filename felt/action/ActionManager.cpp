@@ -64,6 +64,12 @@ std::size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target)
     }));
 }
 
+std::size_t ActionManager::getNumberOfActions() const {
+    return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) {
+        return !e.removed && !e.action->isDone();
+    }));
+}
+
 std::size_t ActionManager::getNumberOfActiveActions() const {
     return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) {
         return !e.removed && !e.paused && !e.action->isDone();

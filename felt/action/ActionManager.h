@@ -34,6 +34,9 @@ public:
     // Unfinished actions that the next update() steps (targets not paused): while there are any,
     // the frame loop has work to do.
     std::size_t getNumberOfActiveActions() const;
+    // Unfinished actions of every target, those waiting on a paused target included (an action run
+    // on a node that never joins the scene waits there for ever).
+    std::size_t getNumberOfActions() const;
     // A paused target's actions keep their state but get no steps until it is resumed.
     void pauseTarget(Node* target);
     void resumeTarget(Node* target);

@@ -18,6 +18,9 @@
 // driver (SDL_AUDIODRIVER=dummy: headless runs and tests) preloads do nothing and a clip decodes on
 // its first play.
 //
+// Without threads (the browser build) the worker's work runs on the game thread before a later frame,
+// once a frame has been drawn since it was queued (felt/core/Worker.h): the same order, a little later.
+//
 // Implemented on SDL2_mixer in felt/backend/SdlAudio.cpp.
 #pragma once
 
@@ -26,9 +29,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <vector>
+
+#include "felt/core/Worker.h"
 
 namespace felt {
 
@@ -95,8 +99,12 @@ private:
     };
 
     void submit(Command command);
+    // Starts the worker when it has not started yet (under mutex_).
+    void startWorker();
     // --- the worker -----------------------------------------------------------------------------
     void workerLoop();
+    // Without threads: carries out what is queued, unless held (on the game thread).
+    void drainQueue();
     void carryOut(const Command& command);
     // Starts the subsystem and opens the mixer on it; false (and the subsystem stopped again) when
     // no device opens.
@@ -129,7 +137,9 @@ private:
     bool deviceFailed_ = false;
     std::unordered_map<int, std::string> live_;  // id -> clip name: queued or playing
     std::vector<int> channelIds_;                // the id each mixer channel plays
-    std::thread worker_;
+    bool workerStarted_ = false;  // the worker started: its thread, or (without threads) its first run
+    bool drainQueued_ = false;    // without threads: a run of drainQueue() is waiting for its frame
+    Worker worker_;
 };
 
 }  // namespace felt

@@ -139,6 +139,15 @@ FontFace::GlyphBitmap FontFace::render(char32_t codepoint) const {
     return out;
 }
 
+int FontFace::advance(char32_t codepoint) const {
+    if (!activate()) return 0;
+    FT_Face face = file_->face;
+    // Loaded as render() loads it, so that the hinted advance is the same.
+    if (FT_Load_Glyph(face, FT_Get_Char_Index(face, codepoint), FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT) != 0)
+        return 0;
+    return static_cast<int>(ceilPixels(face->glyph->metrics.horiAdvance));
+}
+
 int FontFace::kerning(char32_t left, char32_t right) const {
     if (!activate() || !FT_HAS_KERNING(file_->face)) return 0;
     FT_Vector delta{0, 0};

@@ -34,6 +34,8 @@ public:
     int lineSkip() const { return lineSkip_; }
     bool hasGlyph(char32_t codepoint) const;
     GlyphBitmap render(char32_t codepoint) const;
+    // The pen movement of the glyph, pixels (as render() answers it), without rasterising it.
+    int advance(char32_t codepoint) const;
     int kerning(char32_t left, char32_t right) const;
 
     // Files open now (each once, whatever the number of its sizes); for tests.

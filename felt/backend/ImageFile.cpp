@@ -6,8 +6,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#ifndef __EMSCRIPTEN__
 #include <libdeflate.h>
 #include <sched.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -153,7 +155,9 @@ std::optional<ImageSize> checkBeforeDecoding(const std::string& bytes, std::stri
 // 8-bit RGB or RGBA, not interlaced, without a transparent colour: every image the game ships. The
 // image data is inflated whole by libdeflate (about twice as fast as zlib's stream) straight into
 // the pixel memory, unfiltered there and spread out to RGBA in place. Anything else (and anything
-// this reader does not like) goes to SDL_image, which gives the same pixels for these.
+// this reader does not like) goes to SDL_image, which gives the same pixels for these. The browser
+// build has no libdeflate: SDL_image decodes every image there.
+#ifndef __EMSCRIPTEN__
 
 std::uint32_t crcOf(std::string_view bytes, std::size_t at, std::size_t length) {
     return static_cast<std::uint32_t>(libdeflate_crc32(0, bytes.data() + at, length));
@@ -276,6 +280,8 @@ std::optional<Image> decodeCommonPng(std::string_view bytes, ImageSize size) {
     return image;
 }
 
+#endif  // __EMSCRIPTEN__
+
 // The pixels of checked bytes, through SDL_image.
 std::optional<Image> decodeWithSdlImage(const std::string& bytes, ImageSize size) {
     const bool png = bytes.starts_with(kPngSignature);
@@ -322,7 +328,9 @@ std::optional<Image> decodeWithSdlImage(const std::string& bytes, ImageSize size
 
 std::optional<Image> decodeChecked(const std::string& bytes, ImageSize size, std::string* why) {
     std::optional<Image> image;
+#ifndef __EMSCRIPTEN__
     if (bytes.starts_with(kPngSignature)) image = decodeCommonPng(bytes, size);
+#endif
     if (!image) image = decodeWithSdlImage(bytes, size);
     if (!image) refused(why, "the image is damaged");
     return image;
@@ -403,14 +411,19 @@ public:
     }
 
 private:
-    // The processors this process may run on, less one for the game thread (which decodes what it
-    // needs first itself when no worker has begun it), at most three.
+    // The processors this process may run on, at most three (the game thread decodes what it needs
+    // first itself when no worker has begun it). None without threads (the browser build): there
+    // every decoding is the game thread's, when its image is first needed.
     static int workerLimit() {
         static const int limit = [] {
+#ifdef __EMSCRIPTEN__
+            return 0;
+#else
             cpu_set_t set;
             CPU_ZERO(&set);
             const int cpus = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 2;
             return std::clamp(cpus, 1, 3);
+#endif
         }();
         return limit;
     }

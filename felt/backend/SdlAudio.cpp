@@ -2,7 +2,8 @@
 //
 // Threads: the game thread queues commands; the sound worker (one thread, started by the first
 // command and ended by the destructor) carries them out and is the only thread that calls SDL's
-// audio functions and SDL2_mixer. SDL keeps one start count per subsystem, so the audio count
+// audio functions and SDL2_mixer. Without threads (the browser build) the game thread carries them
+// out itself, in runs queued through felt::Worker, between frames. SDL keeps one start count per subsystem, so the audio count
 // changing here never touches the video subsystem the game thread started. SDL's own audio thread
 // reports finished channels through channelFinished.
 #include "felt/audio/Audio.h"
@@ -61,6 +62,14 @@ struct Mixer {
     bool load() {
         if (tried) return loaded;
         tried = true;
+#ifdef __EMSCRIPTEN__
+        // The browser build has no shared libraries: SDL2_mixer is linked in.
+        Init = Mix_Init, Quit = Mix_Quit, OpenAudio = Mix_OpenAudio, CloseAudio = Mix_CloseAudio;
+        AllocateChannels = Mix_AllocateChannels, LoadWAV_RW = Mix_LoadWAV_RW, FreeChunk = Mix_FreeChunk;
+        HaltChannel = Mix_HaltChannel, Playing = Mix_Playing, PlayChannelTimed = Mix_PlayChannelTimed;
+        Volume = Mix_Volume, Pause = Mix_Pause, Resume = Mix_Resume, ChannelFinished = Mix_ChannelFinished;
+        loaded = true;
+#else
         void* library = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
         if (!library) return false;
         auto bind = [library](auto& function, const char* name) {
@@ -74,6 +83,7 @@ struct Mixer {
                  bind(PlayChannelTimed, "Mix_PlayChannelTimed") && bind(Volume, "Mix_Volume") &&
                  bind(Pause, "Mix_Pause") && bind(Resume, "Mix_Resume") &&
                  bind(ChannelFinished, "Mix_ChannelFinished");
+#endif
         return loaded;
     }
 
@@ -151,6 +161,13 @@ Audio::~Audio() {
         stopping_ = true;
     }
     wakeWorker_.notify_all();
+    if (!Worker::hasThreads()) {
+        // Whatever is still queued, then the device closed, as the thread would end.
+        held_ = false;
+        drainQueue();
+        closeDevice();
+        return;
+    }
     if (worker_.joinable()) worker_.join();
 }
 
@@ -160,18 +177,34 @@ void Audio::submit(Command command) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         queue_.push_back(std::move(command));
-        if (!worker_.joinable()) {
-            workerVolume_ = effectsVolume_;  // handed over with the thread's start
-            worker_ = std::thread([this] {
+        startWorker();
+    }
+    wakeWorker_.notify_one();
+}
+
+void Audio::startWorker() {
+    if (!workerStarted_) {
+        workerStarted_ = true;
+        workerVolume_ = effectsVolume_;  // handed over with the worker's start
+        if (Worker::hasThreads()) {
+            worker_ = Worker([this] {
+#ifndef __EMSCRIPTEN__
                 // Behind the game thread and the image decoders, which the first frame waits for:
                 // starting a device and decoding clips can wait for a moment the processors are free.
                 ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kWorkerNice);
+#endif
                 workerLoop();
                 SDL_TLSCleanup();  // SDL's per-thread error text of a file that did not decode
             });
+            return;
         }
     }
-    wakeWorker_.notify_one();
+    if (Worker::hasThreads() || drainQueued_ || held_ || queue_.empty()) return;
+    drainQueued_ = true;
+    Worker([this] {
+        drainQueued_ = false;
+        drainQueue();
+    }).detach();
 }
 
 void Audio::preload(const std::string& file) {
@@ -242,7 +275,7 @@ void Audio::end() {
         std::lock_guard<std::mutex> lock(mutex_);
         live_.clear();
         deviceFailed_ = false;  // the next call may try again
-        if (!worker_.joinable()) return;
+        if (!workerStarted_) return;
     }
     submit({.kind = Command::Kind::END});
 }
@@ -250,8 +283,9 @@ void Audio::end() {
 void Audio::setEffectsVolume(float volume) {
     effectsVolume_ = clampUnit(volume);
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!worker_.joinable()) return;  // the worker starts with the value
+    if (!workerStarted_) return;  // the worker starts with the value
     queue_.push_back({.kind = Command::Kind::VOLUME, .value = effectsVolume_});
+    startWorker();
     wakeWorker_.notify_one();
 }
 
@@ -264,6 +298,7 @@ void Audio::releaseWork() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         held_ = false;
+        if (workerStarted_) startWorker();  // without threads: the run the hold kept back
     }
     wakeWorker_.notify_all();
 }
@@ -274,6 +309,11 @@ bool Audio::isDeviceOpen() const {
 }
 
 void Audio::finishPendingWork() const {
+    if (!Worker::hasThreads()) {
+        // The game thread is the worker: nothing else would carry the queue out.
+        const_cast<Audio*>(this)->drainQueue();
+        return;
+    }
     std::unique_lock<std::mutex> lock(mutex_);
     idle_.wait(lock, [this] { return queue_.empty() && !busy_; });
 }
@@ -298,6 +338,17 @@ void Audio::workerLoop() {
     closeDevice();
     lock.lock();
     idle_.notify_all();
+}
+
+void Audio::drainQueue() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!held_ && !queue_.empty()) {
+        std::deque<Command> batch;
+        batch.swap(queue_);
+        lock.unlock();
+        for (const Command& command : batch) carryOut(command);
+        lock.lock();
+    }
 }
 
 void Audio::carryOut(const Command& command) {

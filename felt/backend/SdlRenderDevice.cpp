@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <string>
 
 #include "felt/backend/SdlSupport.h"
 #include "felt/base/Log.h"
@@ -231,6 +232,11 @@ void SdlRenderDevice::destroyTexture(TextureHandle texture) {
     SDL_DestroyTexture(sdlTexture(texture));
 }
 
+void SdlRenderDevice::setTextureSmooth(TextureHandle texture, bool smooth) {
+    // The software renderer filters the quads it draws as rectangles (the renderer's triangle pairs).
+    if (texture) SDL_SetTextureScaleMode(sdlTexture(texture), smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+}
+
 void SdlRenderDevice::setTarget(TextureHandle target) {
     // A texture drawn into in the middle of a kept frame may be drawn with later in it.
     if (keeping_ && target) stopKeeping();
@@ -350,7 +356,18 @@ bool SdlRenderDevice::readPixels(Image& out) {
 
 Size SdlRenderDevice::getOutputSize() const {
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(sdlRenderer(renderer_), &w, &h);
+    // While a target texture is drawn into, SDL answers the target's size: the output's is wanted
+    // (the view's pixel scale is read from it during a render texture's drawing too).
+    SDL_Renderer* renderer = sdlRenderer(renderer_);
+    SDL_Window* window = SDL_GetRenderTarget(renderer) ? SDL_RenderGetWindow(renderer) : nullptr;
+    if (surface_) {
+        w = static_cast<SDL_Surface*>(surface_)->w;
+        h = static_cast<SDL_Surface*>(surface_)->h;
+    } else if (window) {
+        SDL_GetWindowSizeInPixels(window, &w, &h);
+    } else {
+        SDL_GetRendererOutputSize(renderer, &w, &h);
+    }
     return {static_cast<float>(w), static_cast<float>(h)};
 }
 

@@ -34,6 +34,7 @@ public:
     TextureHandle createTargetTexture(int width, int height) override;
     void updateTexture(TextureHandle texture, const Image& image) override;
     void destroyTexture(TextureHandle texture) override;
+    void setTextureSmooth(TextureHandle texture, bool smooth) override;
     void setTarget(TextureHandle target) override;
     void clear(Color4B color) override;
     void drawTriangles(TextureHandle texture, BlendMode blend, const Vertex* vertices, int vertexCount,

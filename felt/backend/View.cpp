@@ -17,10 +17,12 @@ namespace felt {
 namespace {
 ViewBackend defaultBackend = ViewBackend::WINDOW;
 std::function<void(const InputEvent&)> inputObserver;
+std::optional<WindowGeometry> startGeometry;
+std::optional<WindowGeometry> closedGeometry;
 
 void notify(InputEvent::Type type, int id = 0, Vec2 point = {}, KeyCode key = KeyCode::UNKNOWN,
-            bool repeat = false) {
-    if (inputObserver) inputObserver(InputEvent{type, id, point, key, repeat});
+            bool repeat = false, Vec2 steps = {}) {
+    if (inputObserver) inputObserver(InputEvent{type, id, point, key, repeat, steps});
 }
 }  // namespace
 
@@ -40,6 +42,19 @@ std::unique_ptr<View> View::create(const std::string& title) {
 
 std::string View::windowProblem() {
     return sdl::displayProblem();
+}
+
+void View::setStartGeometry(std::optional<WindowGeometry> geometry) {
+    startGeometry = geometry;
+}
+std::optional<WindowGeometry> View::getStartGeometry() {
+    return startGeometry;
+}
+std::optional<WindowGeometry> View::closedWindowGeometry() {
+    return closedGeometry;
+}
+void View::noteClosedWindowGeometry(const WindowGeometry& geometry) {
+    closedGeometry = geometry;
 }
 
 void View::setDefaultBackend(ViewBackend backend) {
@@ -104,20 +119,46 @@ void View::touchCancelled(int id, Vec2 point) {
 
 void View::keyPressed(KeyCode code, bool repeat) {
     notify(InputEvent::Type::KEY_PRESSED, 0, {}, code, repeat);
-    Director::getInstance()->getEventDispatcher()->dispatchKey(code, true, repeat);
+    modifiers_ |= modifierOf(code);
+    Director::getInstance()->getEventDispatcher()->dispatchKey(code, true, repeat, modifiers_);
     Director::getInstance()->requestRedraw();
 }
 
 void View::keyReleased(KeyCode code) {
     notify(InputEvent::Type::KEY_RELEASED, 0, {}, code);
-    Director::getInstance()->getEventDispatcher()->dispatchKey(code, false);
+    modifiers_ &= ~modifierOf(code);
+    Director::getInstance()->getEventDispatcher()->dispatchKey(code, false, false, modifiers_);
     Director::getInstance()->requestRedraw();
+}
+
+void View::setCursor(Cursor cursor) {
+    if (cursor == cursor_) return;
+    cursor_ = cursor;
+    applyCursor(cursor);
+}
+
+void View::mouseMoved(Vec2 point) {
+    pointer_ = point;
+    Director::getInstance()->getEventDispatcher()->dispatchMouseMoved(point);
+}
+
+void View::mouseLeft() {
+    pointer_.reset();
+}
+
+bool View::mouseScrolled(Vec2 point, Vec2 steps) {
+    if (steps.x == 0 && steps.y == 0) return false;
+    notify(InputEvent::Type::WHEEL, 0, point, KeyCode::UNKNOWN, false, steps);
+    const bool scrolled = Director::getInstance()->getEventDispatcher()->dispatchMouseScrolled(point, steps);
+    if (scrolled) Director::getInstance()->requestRedraw();
+    return scrolled;
 }
 
 void View::setInBackground(bool background) {
     if (background == inBackground_) return;
     inBackground_ = background;
     if (background) {
+        modifiers_ = MOD_NONE;
         // Fingers that were down will never lift in this session.
         std::vector<int> ids;
         for (const auto& [id, touch] : active_->touches) ids.push_back(id);

@@ -1,6 +1,7 @@
 #include "felt/core/Director.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "felt/action/ActionManager.h"
 #include "felt/backend/View.h"
@@ -19,6 +20,7 @@ Director* instance = nullptr;
 // the mutex, while `instance` stays valid for the destructors that run during the teardown.
 Director* postTarget = nullptr;
 std::mutex postMutex;
+ResolutionPolicy defaultPolicy = ResolutionPolicy::EXACT_FIT;
 }  // namespace
 
 Director* Director::getInstance() {
@@ -54,7 +56,8 @@ Director::Director()
     : scheduler_(std::make_unique<Scheduler>()),
       actionManager_(std::make_unique<ActionManager>()),
       eventDispatcher_(std::make_unique<EventDispatcher>()),
-      gameThread_(std::this_thread::get_id()) {}
+      gameThread_(std::this_thread::get_id()),
+      policy_(defaultPolicy) {}
 
 bool Director::isGameThread() {
     const Director* director = instance;
@@ -221,12 +224,49 @@ void Director::setDesignResolution(float width, float height) {
     redrawRequested_ = true;
 }
 
+void Director::setDefaultResolutionPolicy(ResolutionPolicy policy) {
+    defaultPolicy = policy;
+}
+
+void Director::setResolutionPolicy(ResolutionPolicy policy) {
+    policy_ = policy;
+    redrawRequested_ = true;
+}
+
+Rect Director::getViewport() const {
+    const Size frame = view_ ? view_->getFrameSize() : designSize_;
+    if (policy_ == ResolutionPolicy::EXACT_FIT || frame.width <= 0 || frame.height <= 0)
+        return {0, 0, frame.width, frame.height};
+    const float scale = std::min(frame.width / designSize_.width, frame.height / designSize_.height);
+    const Size size{designSize_.width * scale, designSize_.height * scale};
+    // Whole pixels for the corner: a texel edge then falls where it would at the window's origin.
+    return {std::round((frame.width - size.width) / 2), std::round((frame.height - size.height) / 2), size.width,
+            size.height};
+}
+
+float Director::getViewportScale() const {
+    const Rect viewport = getViewport();
+    return viewport.size.width > 0 ? viewport.size.width / designSize_.width : 1.0f;
+}
+
+Rect Director::getViewRect() const {
+    const Size frame = view_ ? view_->getFrameSize() : designSize_;
+    const Rect viewport = getViewport();
+    if (viewport.size.width <= 0 || viewport.size.height <= 0) return {0, 0, designSize_.width, designSize_.height};
+    const float sx = viewport.size.width / designSize_.width;
+    const float sy = viewport.size.height / designSize_.height;
+    // The margin below the design area is the frame's height less the viewport's bottom edge.
+    const float below = frame.height - viewport.origin.y - viewport.size.height;
+    return {-viewport.origin.x / sx, -below / sy, frame.width / sx, frame.height / sy};
+}
+
 Transform2D Director::getProjection() const {
-    Size frame = view_ ? view_->getFrameSize() : designSize_;
-    const float sx = frame.width / designSize_.width;
-    const float sy = frame.height / designSize_.height;
+    const Rect viewport = getViewport();
+    if (viewport.size.width <= 0 || viewport.size.height <= 0) return {1, 0, 0, -1, 0, designSize_.height};
+    const float sx = viewport.size.width / designSize_.width;
+    const float sy = viewport.size.height / designSize_.height;
     // Design y runs up from the bottom, pixel y down from the top.
-    return {sx, 0, 0, -sy, 0, frame.height};
+    return {sx, 0, 0, -sy, viewport.origin.x, viewport.origin.y + viewport.size.height};
 }
 
 Vec2 Director::convertToDesign(Vec2 pixel) const {

@@ -25,6 +25,17 @@ class Scene;
 class Scheduler;
 class View;
 
+// How the design area is laid on the view.
+enum class ResolutionPolicy {
+    // Width and height scaled apart so that the design area fills the view exactly (a screen of
+    // about the design's aspect: the phone).
+    EXACT_FIT,
+    // One scale for both axes, the largest at which the whole design area fits, centred: on a view
+    // of another aspect the margins beside (or above and below) the design area show what the scene
+    // draws there (the desktop window, any screen).
+    SHOW_ALL,
+};
+
 class Director {
 public:
     static Director* getInstance();
@@ -89,16 +100,31 @@ public:
     // The view (owned); replaces and destroys the previous one.
     void setView(std::unique_ptr<View> view);
     View* getView() const { return view_.get(); }
-    // Design resolution: the view's pixels are stretched to it on both axes (exact fit).
+    // Design resolution in points; the policy (exact fit unless chosen) says how it meets the view.
     void setDesignResolution(float width, float height);
+    void setResolutionPolicy(ResolutionPolicy policy);
+    ResolutionPolicy getResolutionPolicy() const { return policy_; }
+    // The policy every director made from now on starts with (exact fit until set): a launcher's
+    // choice for its whole process, which outlives the directors of its runs.
+    static void setDefaultResolutionPolicy(ResolutionPolicy policy);
     // The design size (640 x 960 for the game).
     Size getWinSize() const { return designSize_; }
-    // The visible part of the design area: with exact fit, all of it.
+    // The part of the design area that is visible: all of it under both policies.
     Size getVisibleSize() const { return designSize_; }
     Vec2 getVisibleOrigin() const { return {0, 0}; }
+    // The whole view in design points (origin bottom left): the design area and, with show-all on a
+    // view of another aspect, the margins around it (a negative origin on the axis that has them).
+    // The design area itself without a view.
+    Rect getViewRect() const;
+    // Where the design area lies in the view, in pixels (origin top left): the whole view with exact
+    // fit; with show-all centred, its corner on whole pixels.
+    Rect getViewport() const;
+    // Pixels per design point across (the same down the screen with show-all): 1 without a view.
+    float getViewportScale() const;
     // Maps design points to the view's pixels (y down).
     Transform2D getProjection() const;
-    // Converts a point in view pixels (origin top left) to design points (origin bottom left).
+    // Converts a point in view pixels (origin top left) to design points (origin bottom left); a
+    // point in a margin lies outside the design area.
     Vec2 convertToDesign(Vec2 pixel) const;
 
     ActionManager* getActionManager() const { return actionManager_.get(); }
@@ -125,6 +151,7 @@ private:
 
     Scene* runningScene_ = nullptr;  // retained
     Size designSize_{640, 960};
+    ResolutionPolicy policy_ = ResolutionPolicy::EXACT_FIT;
     float animationInterval_ = 1.0f / 60;
     bool animating_ = true;
     bool ending_ = false;

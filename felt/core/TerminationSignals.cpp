@@ -104,6 +104,9 @@ sigset_t TerminationSignals::childDefaultSet() {
 }
 
 void TerminationSignals::install() {
+#ifdef __EMSCRIPTEN__
+    return;  // the browser build has no process signals to watch (a page's end is its hide)
+#endif
     static bool installed = false;
     if (installed) return;
     installed = true;

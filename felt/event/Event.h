@@ -1,5 +1,8 @@
-// What a listener's callback receives besides the touch or key: the node the listener belongs to.
+// What a listener's callback receives besides the touch, key or pointer: the node the listener
+// belongs to.
 #pragma once
+
+#include "felt/event/KeyCode.h"
 
 namespace felt {
 
@@ -7,7 +10,7 @@ class Node;
 
 class Event {
 public:
-    enum class Type { TOUCH, KEYBOARD };
+    enum class Type { TOUCH, KEYBOARD, MOUSE };
 
     explicit Event(Type type) : type_(type) {}
 
@@ -19,11 +22,18 @@ public:
     // for releases and for touches).
     bool isRepeat() const { return repeat_; }
     void setRepeat(bool repeat) { repeat_ = repeat; }
+    // The modifier keys held with a key event (KeyModifier bits: a modifier's own press counts it,
+    // its release does not); none for touches and the pointer.
+    unsigned getModifiers() const { return modifiers_; }
+    void setModifiers(unsigned modifiers) { modifiers_ = modifiers; }
+    bool isCtrlDown() const { return (modifiers_ & MOD_CTRL) != 0; }
+    bool isShiftDown() const { return (modifiers_ & MOD_SHIFT) != 0; }
 
 private:
     Type type_;
     Node* currentTarget_ = nullptr;
     bool repeat_ = false;
+    unsigned modifiers_ = 0;
 };
 
 }  // namespace felt

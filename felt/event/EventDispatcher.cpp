@@ -28,6 +28,10 @@ void numberInDrawOrder(Node* node, std::unordered_map<const Node*, std::size_t>&
     for (; i < children.size(); ++i) numberInDrawOrder(children[i], order, next);
 }
 
+unsigned bitOf(EventListener::Kind kind) {
+    return 1u << static_cast<unsigned>(kind);
+}
+
 bool isShown(const Node* node) {
     for (; node; node = node->getParent())
         if (!node->isVisible()) return false;
@@ -104,11 +108,11 @@ bool EventDispatcher::canHear(const Record& record) const {
     return !record.node || (record.node->isRunning() && isShown(record.node));
 }
 
-std::vector<std::size_t> EventDispatcher::deliveryOrder(int kind) const {
+std::vector<std::size_t> EventDispatcher::deliveryOrder(unsigned kinds) const {
     std::vector<std::size_t> before, graph, after;
     for (std::size_t i = 0; i < records_.size(); ++i) {
         const Record& r = records_[i];
-        if (r.removed || static_cast<int>(r.listener->getKind()) != kind) continue;
+        if (r.removed || !(kinds & bitOf(r.listener->getKind()))) continue;
         if (r.node) {
             if (r.node->isRunning()) graph.push_back(i);  // others cannot hear anyway
         } else {
@@ -158,7 +162,7 @@ void EventDispatcher::dispatchTouch(Touch* touch, Phase phase) {
     ++dispatching_;
     // records_ neither grows nor shrinks during a dispatch (additions wait in pending_, removals
     // are marks), so indices stay valid while callbacks run.
-    const std::vector<std::size_t> order = deliveryOrder(static_cast<int>(EventListener::Kind::TOUCH));
+    const std::vector<std::size_t> order = deliveryOrder(bitOf(EventListener::Kind::TOUCH));
     Event event(Event::Type::TOUCH);
     bool swallowed = false;
     for (std::size_t index : order) {
@@ -207,7 +211,7 @@ void EventDispatcher::cancelTouch(Touch* touch, const EventListener* keep) {
     RefPtr<Touch> heldTouch(touch);
     const int id = touch->getId();
     ++dispatching_;
-    const std::vector<std::size_t> order = deliveryOrder(static_cast<int>(EventListener::Kind::TOUCH));
+    const std::vector<std::size_t> order = deliveryOrder(bitOf(EventListener::Kind::TOUCH));
     Event event(Event::Type::TOUCH);
     for (std::size_t index : order) {
         Record& record = records_[index];
@@ -226,12 +230,13 @@ void EventDispatcher::cancelTouch(Touch* touch, const EventListener* keep) {
     endDispatch();
 }
 
-void EventDispatcher::dispatchKey(KeyCode code, bool pressed, bool repeat) {
+void EventDispatcher::dispatchKey(KeyCode code, bool pressed, bool repeat, unsigned modifiers) {
     repeat = repeat && pressed;  // only presses repeat
     ++dispatching_;
-    const std::vector<std::size_t> order = deliveryOrder(static_cast<int>(EventListener::Kind::KEYBOARD));
+    const std::vector<std::size_t> order = deliveryOrder(bitOf(EventListener::Kind::KEYBOARD));
     Event event(Event::Type::KEYBOARD);
     event.setRepeat(repeat);
+    event.setModifiers(modifiers);
     for (std::size_t index : order) {
         const Record& record = records_[index];
         if (!canHear(record)) continue;
@@ -244,6 +249,54 @@ void EventDispatcher::dispatchKey(KeyCode code, bool pressed, bool repeat) {
         if (callback) callback(code, &event);
     }
     endDispatch();
+}
+
+void EventDispatcher::dispatchMouseMoved(Vec2 point) {
+    ++dispatching_;
+    const std::vector<std::size_t> order = deliveryOrder(bitOf(EventListener::Kind::MOUSE));
+    Event event(Event::Type::MOUSE);
+    for (std::size_t index : order) {
+        const Record& record = records_[index];
+        if (!canHear(record)) continue;
+        auto* listener = static_cast<MouseListener*>(record.listener);
+        if (!listener->onMouseMoved) continue;
+        RefPtr<EventListener> heldListener(listener);
+        RefPtr<Node> heldNode(record.node);
+        event.setCurrentTarget(record.node);
+        listener->onMouseMoved(point, &event);
+    }
+    endDispatch();
+}
+
+bool EventDispatcher::dispatchMouseScrolled(Vec2 point, Vec2 steps) {
+    ++dispatching_;
+    const std::vector<std::size_t> order =
+        deliveryOrder(bitOf(EventListener::Kind::MOUSE) | bitOf(EventListener::Kind::TOUCH));
+    Event event(Event::Type::MOUSE);
+    bool scrolled = false;
+    for (std::size_t index : order) {
+        const Record& record = records_[index];
+        if (!canHear(record)) continue;
+        if (record.listener->getKind() == EventListener::Kind::TOUCH) {
+            // What a touch here would be swallowed by stops the wheel as well.
+            const auto* touch = static_cast<const TouchListener*>(record.listener);
+            if (!touch->isSwallowTouches() || !record.node) continue;
+            const Size& size = record.node->getContentSize();
+            if (size.width > 0 && size.height > 0 && record.node->getWorldBoundingBox().containsPoint(point)) break;
+            continue;
+        }
+        auto* listener = static_cast<MouseListener*>(record.listener);
+        if (!listener->onMouseScrolled) continue;
+        RefPtr<EventListener> heldListener(listener);
+        RefPtr<Node> heldNode(record.node);
+        event.setCurrentTarget(record.node);
+        if (listener->onMouseScrolled(point, steps, &event)) {
+            scrolled = true;
+            break;
+        }
+    }
+    endDispatch();
+    return scrolled;
 }
 
 void EventDispatcher::endDispatch() {

@@ -1,4 +1,4 @@
-// Delivers touches and keys to listeners; one per director.
+// Delivers touches, keys and the desktop pointer (hover, wheel) to listeners; one per director.
 //
 // Order: fixed priorities below 0 (lowest first), then the node listeners from the node drawn on
 // top down (the visit order of the scene reversed: z-order, insertion order, children over their
@@ -9,6 +9,7 @@
 // next event; a removed one hears nothing more at once and is released after the dispatch.
 #pragma once
 
+#include "felt/base/Geometry.h"
 #include "felt/event/KeyCode.h"
 
 #include <cstdint>
@@ -49,8 +50,13 @@ public:
     // and nothing more of that touch. A scrolling list takes a touch over from its rows this way.
     void cancelTouch(Touch* touch, const EventListener* keep);
     // A press (`pressed`) or release of `code`; `repeat`: a press repeated while the key is held,
-    // heard only by the key listeners that hear repeats.
-    void dispatchKey(KeyCode code, bool pressed, bool repeat = false);
+    // heard only by the key listeners that hear repeats; `modifiers`: the KeyModifier bits held.
+    void dispatchKey(KeyCode code, bool pressed, bool repeat = false, unsigned modifiers = MOD_NONE);
+    // The pointer hovers at `point` (design points) with no button held: every mouse listener.
+    void dispatchMouseMoved(Vec2 point);
+    // The wheel turned by `steps` over `point` (MouseListener says who hears it); true when a
+    // listener scrolled.
+    bool dispatchMouseScrolled(Vec2 point, Vec2 steps);
 
 private:
     struct Record {
@@ -67,8 +73,9 @@ private:
 
     void add(EventListener* listener, Node* node, int fixedPriority);
     void dispatchTouch(Touch* touch, Phase phase);
-    // Indices into records_ of the listeners of `kind`, in delivery order.
-    std::vector<std::size_t> deliveryOrder(int kind) const;
+    // Indices into records_ of the listeners of the kinds in `kinds` (a bit per kind), in delivery
+    // order.
+    std::vector<std::size_t> deliveryOrder(unsigned kinds) const;
     bool canHear(const Record& record) const;
     // Applies `apply` to the records (registered or pending) of `node`, or of its whole subtree.
     template <class F>

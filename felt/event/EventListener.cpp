@@ -6,4 +6,6 @@ TouchListener* TouchListener::create() { return createAutoreleased(new TouchList
 
 KeyListener* KeyListener::create() { return createAutoreleased(new KeyListener); }
 
+MouseListener* MouseListener::create() { return createAutoreleased(new MouseListener); }
+
 }  // namespace felt

@@ -7,6 +7,8 @@
 #include "felt/base/Ref.h"
 #include "felt/event/KeyCode.h"
 
+#include "felt/base/Geometry.h"
+
 #include <functional>
 
 namespace felt {
@@ -16,7 +18,7 @@ class Touch;
 
 class EventListener : public Ref {
 public:
-    enum class Kind { TOUCH, KEYBOARD };
+    enum class Kind { TOUCH, KEYBOARD, MOUSE };
 
     Kind getKind() const { return kind_; }
     // A disabled listener stays registered but hears nothing.
@@ -73,6 +75,28 @@ protected:
 
 private:
     bool hearsRepeats_ = false;
+};
+
+// The pointer of a desktop mouse or touchpad, besides the touches its button makes: where it hovers
+// and its wheel. Points are design points (origin bottom left, y up).
+//
+// onMouseMoved: the pointer moved with no button held (a held button moves a touch instead); every
+// mouse listener hears it. onMouseScrolled: the wheel (or a touchpad's two-finger scroll) turned
+// with the pointer at `point`; `steps` counts wheel notches, fractions for a touchpad, y > 0 when
+// turned away from the user (the content above comes into view), x > 0 to the right. It goes from
+// the node drawn on top down, as a touch does, until a listener answers true (it scrolled); a
+// node whose swallowing touch listener covers the point (a modal veil) ends it too, so the wheel
+// never scrolls what a touch there could not reach.
+class MouseListener : public EventListener {
+public:
+    static MouseListener* create();
+    bool init() { return true; }
+
+    std::function<void(Vec2 point, Event*)> onMouseMoved;
+    std::function<bool(Vec2 point, Vec2 steps, Event*)> onMouseScrolled;
+
+protected:
+    MouseListener() : EventListener(Kind::MOUSE) {}
 };
 
 }  // namespace felt

@@ -13,7 +13,8 @@ struct NamedKey {
 };
 
 constexpr NamedKey kNames[] = {
-    {KeyCode::UNKNOWN, "unknown"}, {KeyCode::BACK, "back"},       {KeyCode::MENU, "menu"},
+    {KeyCode::UNKNOWN, "unknown"}, {KeyCode::BACK, "back"},       {KeyCode::ESCAPE, "escape"},
+    {KeyCode::MENU, "menu"},
     {KeyCode::ENTER, "enter"},     {KeyCode::SPACE, "space"},     {KeyCode::TAB, "tab"},
     {KeyCode::BACKSPACE, "backspace"}, {KeyCode::DELETE, "delete"}, {KeyCode::UP, "up"},
     {KeyCode::DOWN, "down"},       {KeyCode::LEFT, "left"},       {KeyCode::RIGHT, "right"},
@@ -31,7 +32,7 @@ constexpr NamedKey kNames[] = {
     {KeyCode::P, "p"}, {KeyCode::Q, "q"}, {KeyCode::R, "r"}, {KeyCode::S, "s"}, {KeyCode::T, "t"},
     {KeyCode::U, "u"}, {KeyCode::V, "v"}, {KeyCode::W, "w"}, {KeyCode::X, "x"}, {KeyCode::Y, "y"},
     {KeyCode::Z, "z"},
-    {KeyCode::CTRL, "ctrl"}, {KeyCode::SHIFT, "shift"},
+    {KeyCode::CTRL, "ctrl"}, {KeyCode::SHIFT, "shift"}, {KeyCode::ALT, "alt"},
 };
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
@@ -43,6 +44,19 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 }  // namespace
+
+unsigned modifierOf(KeyCode code) {
+    switch (code) {
+        case KeyCode::CTRL:
+            return MOD_CTRL;
+        case KeyCode::SHIFT:
+            return MOD_SHIFT;
+        case KeyCode::ALT:
+            return MOD_ALT;
+        default:
+            return MOD_NONE;
+    }
+}
 
 const char* keyCodeName(KeyCode code) {
     for (const auto& key : kNames)

@@ -1,4 +1,5 @@
-// Keys the game can react to. Escape on the desktop and the phone's back key are both BACK.
+// Keys the game can react to. The phone's back key is BACK; Escape on the desktop keyboard is ESCAPE,
+// a key of its own (a desktop player presses it to drop what is going on, not to leave).
 #pragma once
 
 namespace felt {
@@ -6,6 +7,7 @@ namespace felt {
 enum class KeyCode {
     UNKNOWN,
     BACK,
+    ESCAPE,
     MENU,
     ENTER,
     SPACE,
@@ -26,9 +28,15 @@ enum class KeyCode {
     // Modifiers are keys of their own: a listener that cares (Ctrl+V) follows their press and release.
     CTRL,
     SHIFT,
+    ALT,
 };
 
-// A stable lower-case name ("back", "enter", "a", "f1", "0"), for logs and scripts; "unknown" for
+// The modifier keys held, a bit each: a key event carries them (Event::getModifiers).
+enum KeyModifier : unsigned { MOD_NONE = 0, MOD_CTRL = 1u << 0, MOD_SHIFT = 1u << 1, MOD_ALT = 1u << 2 };
+// The bit of a modifier key (CTRL, SHIFT, ALT); MOD_NONE for every other key.
+unsigned modifierOf(KeyCode code);
+
+// A stable lower-case name ("back", "escape", "enter", "a", "f1", "0"), for logs and scripts; "unknown" for
 // UNKNOWN.
 const char* keyCodeName(KeyCode code);
 // The key of a name given by keyCodeName (case-insensitive); UNKNOWN for anything else.

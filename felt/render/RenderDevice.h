@@ -40,6 +40,9 @@ public:
     // Replaces the whole content of a static texture; `image` has the texture's size.
     virtual void updateTexture(TextureHandle texture, const Image& image) = 0;
     virtual void destroyTexture(TextureHandle texture) = 0;
+    // Samples the texture smoothly (bilinear) when it is drawn larger or smaller than its pixels, or
+    // takes the nearest pixel (the default of a new texture). A device that cannot ignores it.
+    virtual void setTextureSmooth(TextureHandle, bool) {}
 
     // Draws into `target` from now on, or into the output when null.
     virtual void setTarget(TextureHandle target) = 0;

@@ -1,6 +1,7 @@
 #include "felt/render/Renderer.h"
 
 #include "felt/render/Texture.h"
+#include "felt/render/TextureCache.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,8 +9,10 @@
 namespace felt {
 
 void Renderer::begin(RenderDevice& device, const Transform2D& projection) {
+    TextureCache::shared().followView();
     device_ = &device;
     projection_ = projection;
+    pixelScale_ = std::min(std::hypot(projection.a, projection.b), std::hypot(projection.c, projection.d));
     batchTexture_ = nullptr;
     batchHandle_ = nullptr;
     vertices_.clear();

@@ -18,12 +18,16 @@ class Texture;
 class Renderer {
 public:
     // Starts drawing into the device's current target; `projection` maps design points to the
-    // target's pixels.
+    // target's pixels. The texture cache first follows the view's pixel scale (a resized window
+    // changes the art between frames, never during one).
     void begin(RenderDevice& device, const Transform2D& projection);
     // Sends what is still queued.
     void end();
 
     const Transform2D& getProjection() const { return projection_; }
+    // Target pixels per design point of the projection (the smaller of its two axes): what text is
+    // rasterised for.
+    float getPixelScale() const { return pixelScale_; }
 
     // A quad `rect` (in the space that `transform` maps to target pixels) showing the part `uv`
     // of `texture` (texture coordinates 0..1, v from the top), tinted by `color` (alpha included).
@@ -51,6 +55,7 @@ private:
 
     RenderDevice* device_ = nullptr;
     Transform2D projection_;
+    float pixelScale_ = 1;
     Texture* batchTexture_ = nullptr;
     RenderDevice::TextureHandle batchHandle_ = nullptr;
     BlendMode batchBlend_ = BlendMode::ALPHA;

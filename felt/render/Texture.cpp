@@ -42,12 +42,26 @@ Texture* Texture::createWithFileImage(Image image, const std::string& path) {
     return texture;
 }
 
-Texture* Texture::createWithFileLater(int width, int height, const std::string& path) {
-    if (width <= 0 || height <= 0 || path.empty()) return nullptr;
+Texture* Texture::createWithFileImage(Image image, const std::string& path, const std::string& file,
+                                      float scale) {
+    if (!(scale > 0)) return nullptr;
+    Texture* texture = createWithFileImage(std::move(image), path);
+    if (!texture) return nullptr;
+    texture->file_ = file;
+    texture->scale_ = scale;
+    texture->fileBacked_ = !file.empty();
+    return texture;
+}
+
+Texture* Texture::createWithFileLater(int width, int height, const std::string& path, const std::string& file,
+                                      float scale) {
+    if (width <= 0 || height <= 0 || path.empty() || file.empty() || !(scale > 0)) return nullptr;
     auto* texture = new Texture;
     texture->image_.width = width;
     texture->image_.height = height;
     texture->path_ = path;
+    texture->file_ = file;
+    texture->scale_ = scale;
     texture->fileBacked_ = true;
     texture->pixelsDropped_ = true;
     texture->autorelease();
@@ -77,13 +91,39 @@ void Texture::setImage(Image image) {
 void Texture::setImageFromFile(Image image) {
     if (image.empty()) return;
     setImage(std::move(image));
-    fileBacked_ = !path_.empty();
+    fileBacked_ = !file_.empty();
+}
+
+void Texture::setImageFromFile(Image image, std::string file, float scale) {
+    if (image.empty() || !(scale > 0)) return;
+    file_ = std::move(file);
+    scale_ = scale;
+    setImageFromFile(std::move(image));
+}
+
+void Texture::setPixelSource(std::function<Image()> source) {
+    source_ = std::move(source);
+    fileBacked_ = source_ != nullptr;
+}
+
+void Texture::sourceChanged() {
+    if (!source_) return;
+    if (!pixelsDropped_) {
+        if (fileBacked_) {
+            // Made again once, at the upload, however many changes come before it.
+            image_.pixels = Image::Pixels();
+            pixelsDropped_ = true;
+        } else {
+            image_ = source_();  // held for a reader
+        }
+    }
+    changed_ = true;
 }
 
 void Texture::restorePixels() const {
     if (!pixelsDropped_) return;
     pixelsDropped_ = false;
-    std::optional<Image> image = loadImageFile(path_);
+    std::optional<Image> image = source_ ? std::optional<Image>(source_()) : loadImageFile(file_);
     if (image && image->width == image_.width && image->height == image_.height)
         image_ = std::move(*image);
     else
@@ -108,9 +148,15 @@ RenderDevice::TextureHandle Texture::handleFor(RenderDevice& device) {
         handleWidth_ = image_.width;
         handleHeight_ = image_.height;
         changed_ = false;
+        handleSmooth_ = false;  // a new device texture samples the nearest pixel
     } else if (changed_) {
+        restorePixels();
         device.updateTexture(handle_, image_);
         changed_ = false;
+    }
+    if (const bool smooth = scale_ != 1; handle_ && handleSmooth_ != smooth) {
+        device.setTextureSmooth(handle_, smooth);
+        handleSmooth_ = smooth;
     }
     if (handle_ && fileBacked_ && !pixelsDropped_) {
         // The device has them now; the file has them too.

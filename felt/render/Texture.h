@@ -5,10 +5,17 @@
 // A texture loaded from a file lets go of its pixels once the device holds them (the device's copy
 // is the one drawn; two copies of every atlas and background would double the game's memory) and
 // reads the file again when another device needs them. Once asked for through getImage() or
-// editImage() they stay in memory, so the returned reference stays good.
+// editImage() they stay in memory, so the returned reference stays good. A texture given a pixel
+// source (a font's glyph page, kept as coverage) does the same with the source.
+//
+// Sizes: a texture of scale s shows s pixels per point each way (art drawn at 2x or 3x); its content
+// size is its pixel size divided by s, which is what sprites and atlas frames measure in. Textures
+// made from pixels are of scale 1. A texture of scale above 1 is sampled smoothly (it is drawn at its
+// own size or a little smaller or larger); one of scale 1 keeps the nearest pixel, exactly as drawn.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "felt/base/Geometry.h"
@@ -37,17 +44,22 @@ public:
     // An autoreleased texture of pixels read from the file at `path`; it may drop them after its
     // upload and read the file again when they are needed.
     static Texture* createWithFileImage(Image image, const std::string& path);
-    // An autoreleased texture of the file at `path`, `width` x `height` pixels as its header says,
-    // whose pixels are read when first needed (its upload, getImage): the texture cache makes these
-    // once the file's decoding has started on a worker (decodeAhead), whose image the read takes.
-    // Nullptr for an empty size or path.
-    static Texture* createWithFileLater(int width, int height, const std::string& path);
+    // The same for pixels read from `file`, art of `scale` pixels per point standing for `path`.
+    static Texture* createWithFileImage(Image image, const std::string& path, const std::string& file, float scale);
+    // An autoreleased texture of `file` (art of `scale` pixels per point standing for `path`, as
+    // above), `width` x `height` pixels as its header says, whose pixels are read when first needed
+    // (its upload, getImage): the texture cache makes these once the file's decoding has started on
+    // a worker (decodeAhead), whose image the read takes. Nullptr for an empty size, path or file.
+    static Texture* createWithFileLater(int width, int height, const std::string& path, const std::string& file,
+                                        float scale);
 
     int getPixelsWide() const { return image_.width; }
     int getPixelsHigh() const { return image_.height; }
-    // One pixel is one point of the design resolution.
+    // Pixels per point.
+    float getScale() const { return scale_; }
+    // Points: the pixel size divided by the scale.
     Size getContentSize() const {
-        return {static_cast<float>(image_.width), static_cast<float>(image_.height)};
+        return {static_cast<float>(image_.width) / scale_, static_cast<float>(image_.height) / scale_};
     }
     const Image& getImage() const {
         keepPixels();
@@ -58,6 +70,9 @@ public:
     void setImage(Image image);
     // The same with pixels just read from the texture's file (the cache's reload).
     void setImageFromFile(Image image);
+    // The same with pixels read from `file` at `scale` pixels per point: the art of another scale
+    // for the same points (the cache's change of scale). The path stays.
+    void setImageFromFile(Image image, std::string file, float scale);
     // Tells the texture its pixels were changed in place through editImage().
     Image& editImage() {
         keepPixels();
@@ -67,15 +82,30 @@ public:
     // The pixels are in memory (not only on the device).
     bool holdsPixels() const { return !pixelsDropped_; }
 
-    // The file it was loaded from (empty when made from pixels).
+    // The file it was loaded from (empty when made from pixels); for art of a scale above 1, the
+    // name of its 1x image, which stands for all its scales.
     const std::string& getPath() const { return path_; }
-    void setPath(std::string path) { path_ = std::move(path); }
+    void setPath(std::string path) {
+        path_ = path;
+        file_ = std::move(path);
+    }
+    // The file its pixels were read from: the path, or the file of another scale.
+    const std::string& getFile() const { return file_; }
 
     // The device's handle for this texture, uploading first when needed; null when the device
     // cannot make it.
     RenderDevice::TextureHandle handleFor(RenderDevice& device);
     // The pixels changed since the last upload (a glyph page that grew during this frame's draw).
     bool needsUpload() const { return changed_; }
+    // Pixels that can be made again at the texture's size: the texture lets go of them once the
+    // device holds them, as it does a file's, and asks `source` when they are needed.
+    void setPixelSource(std::function<Image()> source);
+    // What the source makes changed: the next upload (or a held image) takes it.
+    void sourceChanged();
+    // Gives the device's copy back (a texture that is about to be unused: an atlas whose frames were
+    // forgotten, while its sprites change to another); a later draw uploads again, from the file
+    // when the pixels were dropped.
+    void releaseDeviceCopy() { dropHandle(); }
 
 private:
     void dropHandle();
@@ -89,11 +119,15 @@ private:
 
     mutable Image image_;
     std::string path_;
+    std::string file_;
+    std::function<Image()> source_;  // makes the pixels again, instead of reading file_
+    float scale_ = 1;
     RenderDevice::TextureHandle handle_ = nullptr;
     std::uint64_t handleGeneration_ = 0;
     int handleWidth_ = 0, handleHeight_ = 0;
+    bool handleSmooth_ = false;  // the device samples the handle smoothly
     bool changed_ = true;
-    mutable bool fileBacked_ = false;     // image_ holds what path_ holds and may be dropped
+    mutable bool fileBacked_ = false;     // image_ holds what file_ (or source_) holds and may be dropped
     mutable bool pixelsDropped_ = false;  // image_ keeps its size, the device the pixels
 };
 

@@ -6,6 +6,7 @@
 #include "felt/io/FileService.h"
 #include "felt/render/Renderer.h"
 #include "felt/render/Texture.h"
+#include "felt/render/TextureCache.h"
 
 namespace felt {
 
@@ -169,6 +170,8 @@ void Label::layout() const {
     layoutDirty_ = false;
     ++layoutCount_;
     quads_.clear();
+    placed_.clear();
+    quadsScale_ = 0;
 
     if (!font_) {
         // No font: nothing to draw, but the lines still take their room.
@@ -189,7 +192,7 @@ void Label::layout() const {
         float w = 0;
         for (std::size_t i = 0; i < s.size(); ++i) {
             if (i) w += font_->kerning(s[i - 1], s[i]);
-            w += font_->glyph(s[i]).advance;
+            w += font_->advance(s[i]);
         }
         return w;
     };
@@ -210,7 +213,7 @@ void Label::layout() const {
         }
         const char32_t c = text[i];
         if (c == '\r') continue;
-        float advance = font_->glyph(c).advance + (current.empty() ? 0 : font_->kerning(current.back(), c));
+        float advance = font_->advance(c) + (current.empty() ? 0 : font_->kerning(current.back(), c));
         if (maxWidth > 0 && !current.empty() && currentWidth + advance > maxWidth && !isSpace(c)) {
             // Break at the last space when there is one (words), else before this character.
             std::size_t space = current.find_last_of(U" \t\u3000");
@@ -222,7 +225,7 @@ void Label::layout() const {
             finishLine();
             current = rest;
             currentWidth = measure(current);
-            advance = font_->glyph(c).advance + (current.empty() ? 0 : font_->kerning(current.back(), c));
+            advance = font_->advance(c) + (current.empty() ? 0 : font_->kerning(current.back(), c));
         }
         if (current.empty() && isSpace(c) && !lines.empty() && maxWidth > 0)
             continue;  // no leading space after a wrap
@@ -252,22 +255,41 @@ void Label::layout() const {
         for (std::size_t i = 0; i < line.text.size(); ++i) {
             const char32_t c = line.text[i];
             if (i) x += font_->kerning(line.text[i - 1], c);
-            const Font::Glyph& g = font_->glyph(c);
-            if (g.page) {
-                // Whole pixels keep glyphs sharp at a 1:1 scale.
-                const float gx = std::round(x + g.left);
-                const float gyTop = std::round(baseline - g.top);
-                const float pw = float(g.page->getPixelsWide()), ph = float(g.page->getPixelsHigh());
-                quads_.push_back(
-                    {g.page,
-                     Rect(gx, boxHeight - gyTop - g.rect.size.height, g.rect.size.width, g.rect.size.height),
-                     Rect(g.rect.origin.x / pw, g.rect.origin.y / ph, g.rect.size.width / pw,
-                          g.rect.size.height / ph)});
-            }
-            x += g.advance;
+            placed_.push_back({c, x, baseline});
+            x += font_->advance(c);
         }
     }
     const_cast<Label*>(this)->Node::setContentSize({boxWidth, boxHeight});
+    // The glyphs for the view's screen now, so that the first draw only places them.
+    TextureCache& textures = TextureCache::shared();
+    textures.followView();
+    buildQuads(textures.getPixelScale());
+}
+
+void Label::buildQuads(float scale) const {
+    quads_.clear();
+    quadsScale_ = scale;
+    scaledFont_.reset();
+    if (!font_ || placed_.empty()) return;
+    Font* font = font_;
+    if (scale != 1) {
+        scaledFont_ = Font::forScale(fontFile_, font_->getPixelSize(), scale);
+        if (!scaledFont_) return;
+        font = scaledFont_.get();
+    }
+    const float boxHeight = Node::getContentSize().height;
+    for (const Placed& p : placed_) {
+        const Font::Glyph& g = font->glyph(p.codepoint);
+        if (!g.page) continue;
+        // Whole pixels of the target keep glyphs sharp at a 1:1 scale.
+        const float gx = std::round(p.x * scale + g.left) / scale;
+        const float gyTop = std::round(p.baseline * scale - g.top) / scale;
+        const float w = g.rect.size.width / scale, h = g.rect.size.height / scale;
+        const float pw = float(g.page->getPixelsWide()), ph = float(g.page->getPixelsHigh());
+        quads_.push_back({g.page, Rect(gx, boxHeight - gyTop - h, w, h),
+                          Rect(g.rect.origin.x / pw, g.rect.origin.y / ph, g.rect.size.width / pw,
+                               g.rect.size.height / ph)});
+    }
 }
 
 void Label::visit(Renderer& renderer, const Transform2D& parentTransform, std::uint8_t parentOpacity) {
@@ -282,6 +304,7 @@ void Label::draw(Renderer& renderer, const Transform2D& transform, std::uint8_t 
     const Color4B color(static_cast<std::uint8_t>(unsigned(textColor_.r) * tint.r / 255),
                         static_cast<std::uint8_t>(unsigned(textColor_.g) * tint.g / 255),
                         static_cast<std::uint8_t>(unsigned(textColor_.b) * tint.b / 255), alpha);
+    if (const float scale = renderer.getPixelScale(); std::abs(scale - quadsScale_) > 1e-4f * scale) buildQuads(scale);
     for (const Quad& q : quads_) renderer.drawQuad(q.page, transform, q.rect, q.uv, color);
 }
 

@@ -2,10 +2,16 @@
 // when the label has a width, where the text would overflow it. The text is laid out again only
 // when its text, font or box changes; glyphs come from the font's cache.
 //
+// Sizes: the text is laid out with the metrics of its font size in points, so its content size and
+// line breaks are the same on every screen; it is drawn with glyphs rasterised at the size it has
+// in the target's pixels (font size times the renderer's pixel scale), each placed on a whole pixel
+// there, so text is as sharp in a 2x window as at 1x.
+//
 // With dimensions (0, 0) the content size is the text's size; otherwise the text is aligned inside
 // the given box. The anchor is the centre.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,9 +76,18 @@ private:
         Rect rect;  // in the label's space (points, y up)
         Rect uv;
     };
+    // A glyph of the laid-out text: its pen position and baseline in design points, from the box's
+    // left and top edges.
+    struct Placed {
+        char32_t codepoint;
+        float x;
+        float baseline;
+    };
 
     void markLayoutDirty();
     void layout() const;
+    // The quads of the laid-out text for a target of `scale` pixels per point.
+    void buildQuads(float scale) const;
 
     std::string text_;
     std::string fontFile_;
@@ -84,7 +99,10 @@ private:
     Color4B textColor_{255, 255, 255, 255};
 
     mutable bool layoutDirty_ = true;
+    mutable std::vector<Placed> placed_;
     mutable std::vector<Quad> quads_;
+    mutable float quadsScale_ = 0;                // the pixel scale quads_ were made for
+    mutable std::shared_ptr<Font> scaledFont_;    // the font they were rasterised with at that scale
     mutable int lineCount_ = 0;
     mutable std::size_t layoutCount_ = 0;
 };

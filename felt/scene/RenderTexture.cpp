@@ -4,12 +4,12 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "felt/backend/ImageFile.h"
 #include "felt/backend/SdlRenderDevice.h"
 #include "felt/core/Director.h"
+#include "felt/core/Worker.h"
 #include "felt/io/FileService.h"
 #include "felt/render/Renderer.h"
 #include "felt/render/Texture.h"
@@ -176,7 +176,7 @@ bool RenderTexture::saveToFile(const std::string& fileName,
         std::lock_guard<std::mutex> lock(queue.mutex);
         ++queue.running;
     }
-    std::thread([&queue, image = std::move(image), fullPath, callback = std::move(callback)]() mutable {
+    Worker([&queue, image = std::move(image), fullPath, callback = std::move(callback)]() mutable {
         const bool ok = saveImagePng(image, fullPath);
         releaseImageThreadResources();
         if (callback) {
@@ -196,6 +196,7 @@ bool RenderTexture::saveToFile(const std::string& fileName,
 }
 
 void RenderTexture::waitForSaves() {
+    Worker::runDetachedNow();  // saves that wait for the game thread (no threads) write now
     SaveQueue& queue = saveQueue();
     std::unique_lock<std::mutex> lock(queue.mutex);
     queue.done.wait(lock, [&queue] { return queue.running == 0; });
@@ -224,6 +225,7 @@ bool RenderTexture::hasUnansweredSaves() {
 }
 
 bool RenderTexture::waitForSaves(std::chrono::milliseconds limit) {
+    Worker::runDetachedNow();  // saves that wait for the game thread (no threads) write now
     SaveQueue& queue = saveQueue();
     std::unique_lock<std::mutex> lock(queue.mutex);
     return queue.done.wait_for(lock, limit, [&queue] { return queue.running == 0; });

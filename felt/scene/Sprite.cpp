@@ -96,8 +96,7 @@ bool Sprite::setTexture(const std::string& file) {
 
 void Sprite::setTexture(Texture* texture) {
     assignRetained(texture_, texture);
-    if (texture_)
-        setTextureRect(Rect(0, 0, float(texture_->getPixelsWide()), float(texture_->getPixelsHigh())));
+    if (texture_) setTextureRect(Rect(Vec2(0, 0), texture_->getContentSize()));
     markSceneChanged();
 }
 
@@ -121,7 +120,7 @@ bool Sprite::setSpriteFrame(const std::string& name) {
     Texture* placeholder =
         TextureCache::shared().placeholder(int(std::ceil(size.width)), int(std::ceil(size.height)));
     assignRetained(texture_, placeholder);
-    setTextureRect(Rect(0, 0, float(placeholder->getPixelsWide()), float(placeholder->getPixelsHigh())));
+    setTextureRect(Rect(Vec2(0, 0), placeholder->getContentSize()));
     return false;
 }
 
@@ -155,7 +154,8 @@ void Sprite::draw(Renderer& renderer, const Transform2D& transform, std::uint8_t
     if (size.width <= 0 || size.height <= 0) return;
     Rect uv(0, 0, 1, 1);
     if (texture_) {
-        const float w = float(texture_->getPixelsWide()), h = float(texture_->getPixelsHigh());
+        const Size points = texture_->getContentSize();
+        const float w = points.width, h = points.height;
         if (w <= 0 || h <= 0) return;
         uv = Rect(textureRect_.origin.x / w, textureRect_.origin.y / h, textureRect_.size.width / w,
                   textureRect_.size.height / h);

@@ -1,7 +1,8 @@
 // A node that draws a rectangle of a texture, tinted by its colour and opacity. Without a texture
 // it draws a solid rectangle of its colour over its texture rectangle. Its anchor is its centre.
-// Texture rectangles are in texture pixels, origin top left; the content size is the rectangle's
-// size (one pixel, one point).
+// Texture rectangles are in the texture's points (its pixels divided by its scale: a texture of art
+// drawn at 2x shows the same rectangle as its 1x image), origin top left; the content size is the
+// rectangle's size.
 //
 // Ownership: the sprite retains its texture.
 #pragma once

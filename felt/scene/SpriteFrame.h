@@ -1,4 +1,5 @@
-// A named rectangle of a texture (an atlas entry). Rectangles are in texture pixels, origin top left.
+// A named rectangle of a texture (an atlas entry). Rectangles are in the texture's points (its
+// pixels divided by its scale), origin top left.
 #pragma once
 
 #include "felt/base/Geometry.h"

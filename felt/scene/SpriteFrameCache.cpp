@@ -1,6 +1,7 @@
 #include "felt/scene/SpriteFrameCache.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 
@@ -16,9 +17,47 @@ SpriteFrameCache& SpriteFrameCache::shared() {
     return cache;
 }
 
+namespace {
+
+bool hasFramesAndTexture(const VariantMap& atlas) {
+    auto framesIt = atlas.find("frames");
+    auto metaIt = atlas.find("metadata");
+    if (framesIt == atlas.end() || metaIt == atlas.end() || framesIt->second.getType() != Variant::Type::MAP ||
+        metaIt->second.getType() != Variant::Type::MAP)
+        return false;
+    const VariantMap& meta = metaIt->second.asValueMap();
+    auto textureIt = meta.find("texture");
+    return textureIt != meta.end() && !textureIt->second.asString().empty();
+}
+
+int scaleOf(const VariantMap& meta) {
+    auto it = meta.find("scale");
+    return it == meta.end() ? 1 : it->second.asInt();
+}
+
+}  // namespace
+
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistFile) {
-    const std::string path = TextureCache::resolvePath(plistFile);
-    const VariantMap atlas = plist::readFile(path);
+    TextureCache& textures = TextureCache::shared();
+    textures.followView();
+    const std::string path = TextureCache::resolvePath(plistFile);  // the 1x atlas stands for all
+    // The atlas of the art scale when it is whole, else the 1x one.
+    VariantMap atlas;
+    std::string atlasPath = path;
+    if (const int artScale = textures.getArtScale(); artScale > 1) {
+        const std::string scaled = TextureCache::scaledFile(path, artScale);
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(scaled, ec)) {
+            VariantMap candidate = plist::readFile(scaled);
+            if (hasFramesAndTexture(candidate) && scaleOf(candidate["metadata"].asValueMap()) == artScale) {
+                atlas = std::move(candidate);
+                atlasPath = scaled;
+            } else {
+                log::cannotLoad(scaled, "not an atlas of scale " + std::to_string(artScale) + "; the 1x atlas is read");
+            }
+        }
+    }
+    if (atlasPath == path) atlas = plist::readFile(path);
     auto framesIt = atlas.find("frames");
     auto metaIt = atlas.find("metadata");
     if (framesIt == atlas.end() || metaIt == atlas.end() ||
@@ -33,14 +72,21 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistFile) {
         log::cannotLoad(path, "an atlas without a texture");
         return false;
     }
+    const int scale = scaleOf(meta);
+    if (scale < 1) {
+        log::cannotLoad(atlasPath, "an atlas of scale " + std::to_string(scale));
+        return false;
+    }
 
-    // Frames with whole, non-negative rectangles; whether they fit the texture is checked below.
+    // Frames with whole, non-negative rectangles, in points; whether they fit the texture is checked
+    // below.
     struct Entry {
         std::string name;
-        int x, y, w, h;
+        Rect rect;
     };
     std::vector<Entry> entries;
-    std::int64_t usedW = 0, usedH = 0;  // the pixels the frames cover, from the top left
+    float usedW = 0, usedH = 0;  // the points the frames cover, from the top left
+    const float perPoint = float(scale);
     for (const auto& [name, value] : framesIt->second.asValueMap()) {
         if (value.getType() != Variant::Type::MAP) continue;
         const VariantMap& f = value.asValueMap();
@@ -55,50 +101,53 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistFile) {
         bool ok = true;
         const int x = number("x", ok), y = number("y", ok), w = number("w", ok), h = number("h", ok);
         if (!ok || x < 0 || y < 0 || w <= 0 || h <= 0) continue;
-        entries.push_back({name, x, y, w, h});
-        usedW = std::max(usedW, std::int64_t(x) + w);
-        usedH = std::max(usedH, std::int64_t(y) + h);
+        const Rect rect(float(x) / perPoint, float(y) / perPoint, float(w) / perPoint, float(h) / perPoint);
+        entries.push_back({name, rect});
+        usedW = std::max(usedW, rect.getMaxX());
+        usedH = std::max(usedH, rect.getMaxY());
     }
 
-    const std::string texturePath =
-        (std::filesystem::path(path).parent_path() / textureIt->second.asString()).string();
-    Texture* texture = TextureCache::shared().addImage(texturePath);  // says so when it cannot
+    // Under its 1x name, so that the texture follows the art scale.
+    const std::string texturePath = TextureCache::unscaledFile(
+        (std::filesystem::path(atlasPath).parent_path() / textureIt->second.asString()).string());
+    Texture* texture = textures.addImage(texturePath);  // says so when it cannot
     const bool textureRead = texture != nullptr;
     if (!textureRead) {
         // The atlas's own size, else what its frames cover; frames beyond the cap are skipped.
-        auto side = [&](const char* key, std::int64_t used) {
+        auto side = [&](const char* key, float used) {
             auto it = meta.find(key);
-            const std::int64_t given = it == meta.end() ? 0 : it->second.asInt();
-            return static_cast<int>(
-                std::clamp<std::int64_t>(given > 0 ? given : used, 1, Texture::kMaxPlaceholderSide));
+            const std::int64_t given = it == meta.end() ? 0 : it->second.asInt() / scale;
+            return static_cast<int>(std::clamp<std::int64_t>(given > 0 ? given : std::int64_t(std::ceil(used)), 1,
+                                                             Texture::kMaxPlaceholderSide));
         };
         texture = Texture::createPlaceholder(side("width", usedW), side("height", usedH));
     }
 
     removeSpriteFramesFromFile(path);
     auto& added = framesOfFile_[path];
-    const std::int64_t texW = texture->getPixelsWide();
-    const std::int64_t texH = texture->getPixelsHigh();
+    const Size points = texture->getContentSize();
     // Outlines of the first frames on a placeholder, so each card shows as a card of its own.
     constexpr std::size_t kOutlinedFrames = 256;
     constexpr Color4B kOutline{230, 230, 230, 255};
     for (const Entry& e : entries) {
-        if (std::int64_t(e.x) + e.w > texW || std::int64_t(e.y) + e.h > texH) continue;
+        if (e.rect.getMaxX() > points.width || e.rect.getMaxY() > points.height) continue;
         if (!textureRead && added.size() < kOutlinedFrames) {
+            // The placeholder has one pixel per point.
             Image& pixels = texture->editImage();
+            const int x0 = int(e.rect.getMinX()), y0 = int(e.rect.getMinY());
+            const int x1 = int(std::ceil(e.rect.getMaxX())), y1 = int(std::ceil(e.rect.getMaxY()));
             for (int i = 0; i < 2; ++i) {
-                for (int x = e.x; x < e.x + e.w; ++x) {
-                    pixels.setPixel(x, e.y + i, kOutline);
-                    pixels.setPixel(x, e.y + e.h - 1 - i, kOutline);
+                for (int x = x0; x < x1; ++x) {
+                    pixels.setPixel(x, y0 + i, kOutline);
+                    pixels.setPixel(x, y1 - 1 - i, kOutline);
                 }
-                for (int y = e.y; y < e.y + e.h; ++y) {
-                    pixels.setPixel(e.x + i, y, kOutline);
-                    pixels.setPixel(e.x + e.w - 1 - i, y, kOutline);
+                for (int y = y0; y < y1; ++y) {
+                    pixels.setPixel(x0 + i, y, kOutline);
+                    pixels.setPixel(x1 - 1 - i, y, kOutline);
                 }
             }
         }
-        if (SpriteFrame* frame =
-                SpriteFrame::create(texture, Rect(float(e.x), float(e.y), float(e.w), float(e.h)))) {
+        if (SpriteFrame* frame = SpriteFrame::create(texture, e.rect)) {
             frames_[e.name] = frame;
             added.emplace_back(e.name, frame);
         }
@@ -109,11 +158,17 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistFile) {
 void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plistFile) {
     auto it = framesOfFile_.find(TextureCache::resolvePath(plistFile));
     if (it == framesOfFile_.end()) return;
+    RefPtr<Texture> texture;  // of the atlas's frames still known (one texture for them all)
     for (const auto& [name, frame] : it->second) {
         auto known = frames_.find(name);
-        if (known != frames_.end() && known->second.get() == frame) frames_.erase(known);
+        if (known == frames_.end() || known->second.get() != frame) continue;
+        if (!texture) texture = known->second->getTexture();
+        frames_.erase(known);
     }
     framesOfFile_.erase(it);
+    // The atlas is done with: its device copy goes now rather than after its sprites changed to
+    // other frames, so that an atlas of 2x art is not held twice while another loads.
+    if (texture) texture->releaseDeviceCopy();
 }
 
 void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& name) {

@@ -2,7 +2,14 @@
 //
 // An atlas is an XML property list: "frames" maps each frame name to {"x", "y", "w", "h"} (integer
 // pixels in the texture, origin top left); "metadata" has "texture" (the PNG's file name relative to
-// the atlas's folder), "width" and "height". Frames that fall outside the texture are skipped.
+// the atlas's folder), "width" and "height" (pixels) and "scale" (pixels per point, 1 when absent).
+// Frames that fall outside the texture are skipped.
+//
+// Art scales: an atlas "dir/name.plist" may have atlases of its art drawn at 2 and 3 pixels per
+// point beside it ("dir/name@2x.plist" naming "name@2x.png"), with the same frames at the same
+// points. The atlas of the texture cache's art scale is read when it is there and whole, else the
+// 1x one (a damaged one is said once on stderr); frames are kept in points, and the texture comes
+// from the texture cache under its 1x name, so it follows later changes of the art scale.
 #pragma once
 
 #include <string>

@@ -58,6 +58,7 @@ public:
     void onEnter() override {
         Node::onEnter();
         EventDispatcher* events = Director::getInstance()->getEventDispatcher();
+        events->addListener(wheel_.get(), this);
         events->addListener(watch_.get(), this);
         events->addListener(guard_.get(), this);
     }
@@ -65,6 +66,7 @@ public:
     void onExit() override {
         if (Director* director = Director::peekInstance())
             if (EventDispatcher* events = director->getEventDispatcher()) {
+                events->removeListener(wheel_.get());
                 events->removeListener(watch_.get());
                 events->removeListener(guard_.get());
             }
@@ -94,11 +96,16 @@ private:
             if (owner_->watchedTouch_ == touch->getId() && owner_->caughtMoving_) return true;
             return owner_->coversHiddenContent(touch->getLocation());
         };
+        wheel_ = MouseListener::create();
+        wheel_->onMouseScrolled = [this](Vec2 point, Vec2 steps, Event*) {
+            return owner_ && owner_->scrollByWheel(point, steps);
+        };
     }
 
     ListView* owner_;
     RefPtr<TouchListener> watch_;
     RefPtr<TouchListener> guard_;
+    RefPtr<MouseListener> wheel_;
 };
 
 // Draws the scroll bar the list describes.
@@ -281,6 +288,20 @@ void ListView::jumpToOffset(float offset) {
     refreshLayoutIfNeeded();
     physics_.jumpTo(offset);
     applyOffset();
+}
+
+bool ListView::scrollByWheel(const Vec2& worldPoint, const Vec2& steps) {
+    if (!isRunning() || !isTouchEnabled() || !isEnabledInTree() || !isShownInTree(this)) return false;
+    refreshLayoutIfNeeded();
+    if (!hitTest(worldPoint)) return false;
+    // A finger on the list has it; the wheel waits for it to let go.
+    if (watchedTouch_ >= 0 || steps.y == 0) return true;
+    const float offset = std::clamp(getScrollOffset() - steps.y * kWheelStep, 0.0f, getMaxScrollOffset());
+    if (offset != getScrollOffset() || physics_.isMoving()) {
+        jumpToOffset(offset);
+        showScrollBar();
+    }
+    return true;
 }
 
 bool ListView::isScrolling() const {

@@ -10,6 +10,10 @@
 // A tap, or a sideways drag (a slider in a row), is left to the item. A touch on rows scrolled out
 // of view is taken by nobody.
 //
+// The mouse wheel (or a touchpad's two-finger scroll) over the list scrolls it by kWheelStep points
+// a notch, at once, within its ends (no bounce), and shows the scroll bar; a wheel over a list
+// under a modal veil does not reach it (MouseListener).
+//
 // Ownership: the list retains its items (they are children of its inner container). Anchor: lower
 // left (0, 0).
 #pragma once
@@ -24,6 +28,7 @@ namespace felt::ui {
 class ListView : public Layout {
 public:
     static constexpr float kDragThreshold = 10;  // points of vertical movement that start a scroll
+    static constexpr float kWheelStep = 60;      // points scrolled by one notch of the wheel
 
     static ListView* create();
     ~ListView() override;
@@ -59,6 +64,9 @@ public:
     void jumpToOffset(float offset);
     // Dragged by a finger, or still moving after one (inertia, spring).
     bool isScrolling() const;
+    // The wheel turned by `steps` (y > 0 away from the user: back towards the top) over
+    // `worldPoint`: true when the point is on the list, which then scrolls as far as it can.
+    bool scrollByWheel(const Vec2& worldPoint, const Vec2& steps);
 
     // Keyboard play: the rows take the focus, not the list, which scrolls them into view.
     bool takesKeyboardFocus() const override { return false; }

@@ -41,6 +41,7 @@ ClearDisplay* ClearDisplay::create(const std::vector<Card>& deal, bool showTime,
 bool ClearDisplay::init(const std::vector<Card>& deal, bool showTime, float time, int rankIndex,
                         felt::Language language) {
     if (!initVeil(Color4B(0, 0, 0, 70), felt::Director::getInstance()->getWinSize())) return false;
+    setCoversView(true);
     dropCardsAfter(this, deal, kDropDelay);
     if (showTime) {
         addTimePanel(time, rankIndex, language);

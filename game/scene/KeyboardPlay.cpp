@@ -1,6 +1,7 @@
 // Keyboard play (what it does is in KeyboardPlay.h). Sections: the helpers that find dialogs and
 // their controls; Targets and focus (what the ring can go to, and moving it); Keys (the table's and a
-// dialog's); Touches made by keys; Deal codes (Ctrl+V); The ring (its bars, laid out on the target).
+// dialog's); Touches made by keys; Deal codes (Ctrl+V); The ring (its bars, laid out on the target);
+// The pointer (its hand over what can be played or pressed).
 #include "scene/KeyboardPlay.h"
 
 #include <algorithm>
@@ -8,7 +9,10 @@
 #include <new>
 
 #include "cards/CardSprite.h"
+#include "felt/action/Actions.h"
 #include "felt/backend/Clipboard.h"
+#include "felt/backend/View.h"
+#include "felt/core/Application.h"
 #include "felt/core/Director.h"
 #include "felt/event/Event.h"
 #include "felt/event/EventDispatcher.h"
@@ -22,6 +26,7 @@
 #include "store/DealCode.h"
 #include "tableau/Pyramid.h"
 #include "ui/Captions.h"
+#include "ui/HelpLayer.h"
 #include "ui/MenuIconText.h"
 #include "ui/MsgDlg.h"
 #include "ui/NoticePopup.h"
@@ -35,10 +40,8 @@ using felt::Vec2;
 
 namespace {
 
-// Keyboard play is a choice of the player for the whole run, not of one game; so is a held modifier.
+// Keyboard play is a choice of the player for the whole run, not of one game.
 bool active = false;
-bool ctrlDown = false;
-bool shiftDown = false;
 
 constexpr felt::Color4B kRingColour{255, 196, 0, 255};
 constexpr felt::Color4B kOutlineColour{20, 20, 20, 200};
@@ -122,10 +125,13 @@ KeyboardPlay* KeyboardPlay::create(MainScene* game) {
 }
 
 KeyboardPlay::~KeyboardPlay() {
-    if (!pointerListener_) return;
-    pointerListener_->onTouchBegan = nullptr;
+    if (pointerListener_) pointerListener_->onTouchBegan = nullptr;
+    if (hoverListener_) hoverListener_->onMouseMoved = nullptr;
     if (felt::Director* director = felt::Director::peekInstance())
-        if (felt::EventDispatcher* events = director->getEventDispatcher()) events->removeListener(pointerListener_.get());
+        if (felt::EventDispatcher* events = director->getEventDispatcher()) {
+            if (pointerListener_) events->removeListener(pointerListener_.get());
+            if (hoverListener_) events->removeListener(hoverListener_.get());
+        }
 }
 
 bool KeyboardPlay::init(MainScene* game) {
@@ -144,7 +150,7 @@ bool KeyboardPlay::init(MainScene* game) {
     auto* keys = felt::KeyListener::create();
     keys->setHearsRepeats(true);
     keys->onKeyPressed = [this](KeyCode code, felt::Event* event) {
-        keyPressed(code, event && event->isRepeat());
+        keyPressed(code, event && event->isRepeat(), event ? event->getModifiers() : felt::MOD_NONE);
     };
     keys->onKeyReleased = [this](KeyCode code, felt::Event*) { keyReleased(code); };
     felt::Director::getInstance()->getEventDispatcher()->addListener(keys, this);
@@ -157,6 +163,8 @@ bool KeyboardPlay::init(MainScene* game) {
         }
         return false;
     };
+    hoverListener_ = felt::MouseListener::create();
+    hoverListener_->onMouseMoved = [this](Vec2, felt::Event*) { updatePointer(); };
     return true;
 }
 
@@ -168,10 +176,15 @@ void KeyboardPlay::onEnter() {
     Node::onEnter();
     felt::EventDispatcher* events = felt::Director::getInstance()->getEventDispatcher();
     if (!events->isRegistered(pointerListener_.get())) events->addListener(pointerListener_.get(), kPointerPriority);
+    if (!events->isRegistered(hoverListener_.get())) events->addListener(hoverListener_.get(), kPointerPriority);
 }
 
 void KeyboardPlay::onExit() {
-    felt::Director::getInstance()->getEventDispatcher()->removeListener(pointerListener_.get());
+    felt::EventDispatcher* events = felt::Director::getInstance()->getEventDispatcher();
+    events->removeListener(pointerListener_.get());
+    events->removeListener(hoverListener_.get());
+    // The next scene says for itself where the hand shows.
+    if (felt::View* view = felt::Director::getInstance()->getView()) view->setCursor(felt::Cursor::ARROW);
     Node::onExit();
 }
 
@@ -377,28 +390,29 @@ bool isArrow(KeyCode code) {
 
 }  // namespace
 
-void KeyboardPlay::keyPressed(KeyCode code, bool repeat) {
+void KeyboardPlay::keyPressed(KeyCode code, bool repeat, unsigned modifiers) {
     if (repeat && !isArrow(code)) return;
-    if (code == KeyCode::CTRL) {
-        ctrlDown = true;
-        return;
-    }
-    if (code == KeyCode::SHIFT) {
-        shiftDown = true;
-        return;
-    }
-    if (code == KeyCode::BACK || !game_ || !isRunning()) return;
+    modifiers_ = modifiers;
+    if (felt::modifierOf(code) != felt::MOD_NONE) return;
+    const bool ctrlDown = (modifiers & felt::MOD_CTRL) != 0;
+    if (code == KeyCode::BACK || code == KeyCode::ESCAPE || !game_ || !isRunning()) return;
     felt::RefPtr<KeyboardPlay> self(this);  // a key may replace the scene
+    if (ctrlDown && code == KeyCode::Q) {
+        quit();
+        return;
+    }
+    if (code == KeyCode::F1) {
+        toggleHelp();
+        layoutRing();
+        return;
+    }
     if (Node* dialog = topDialog())
         dialogKey(dialog, code);
     else
         tableKey(code);
 }
 
-void KeyboardPlay::keyReleased(KeyCode code) {
-    if (code == KeyCode::CTRL) ctrlDown = false;
-    if (code == KeyCode::SHIFT) shiftDown = false;
-}
+void KeyboardPlay::keyReleased(KeyCode) {}
 
 namespace {
 
@@ -426,7 +440,7 @@ void KeyboardPlay::tableKey(KeyCode code) {
         layoutRing();
         return;
     }
-    if (ctrlDown) {
+    if (modifiers_ & felt::MOD_CTRL) {
         if (code == KeyCode::Z) tapNode(game_->getUndoMenu());
         if (code == KeyCode::V) pasteDealCode();
         return;
@@ -445,7 +459,7 @@ void KeyboardPlay::tableKey(KeyCode code) {
             moveFocus(Direction::RIGHT);
             break;
         case KeyCode::TAB:
-            cycleFocus(shiftDown ? -1 : 1);
+            cycleFocus((modifiers_ & felt::MOD_SHIFT) ? -1 : 1);
             break;
         case KeyCode::ENTER:
         case KeyCode::SPACE:
@@ -522,7 +536,7 @@ void KeyboardPlay::dialogKey(Node* dialog, KeyCode code) {
             onSlider ? nudgeSlider(target->node, 1) : moveFocus(Direction::RIGHT);
             break;
         case KeyCode::TAB:
-            cycleFocus(shiftDown ? -1 : 1);
+            cycleFocus((modifiers_ & felt::MOD_SHIFT) ? -1 : 1);
             break;
         case KeyCode::ENTER:
         case KeyCode::SPACE:
@@ -591,6 +605,28 @@ void KeyboardPlay::pasteDealCode() {
     if (question) game->addChild(question, MainScene::MESSAGE_Z, MainScene::MSG_DLG_TAG);
 }
 
+void KeyboardPlay::toggleHelp() {
+    if (Node* help = game_->getChildByTag(HelpLayer::TAG)) {
+        help->removeFromParentAndCleanup(true);
+        return;
+    }
+    if (topDialog()) return;  // over the table only
+    HelpLayer* help = HelpLayer::create(game_->getLanguage());
+    if (!help) return;
+    help->setOpacity(0);
+    game_->addChild(help, MainScene::DIALOG_Z, HelpLayer::TAG);
+    help->runAction(felt::FadeIn::create(0.1f));
+}
+
+void KeyboardPlay::quit() {
+    if (felt::Application* app = felt::Application::getInstance()) {
+        app->endAsClosed();
+        return;
+    }
+    game_->saveCardsInfo();
+    felt::Director::getInstance()->end();
+}
+
 void KeyboardPlay::showNotice(const std::string& text) {
     for (Node* child : std::vector<Node*>(game_->getChildren()))
         if (dynamic_cast<NoticePopup*>(child)) child->removeFromParentAndCleanup(true);
@@ -631,7 +667,65 @@ void KeyboardPlay::layoutRing() {
 
 void KeyboardPlay::visit(felt::Renderer& renderer, const felt::Transform2D& parentTransform,
                          std::uint8_t parentOpacity) {
-    // Cards move between key presses (a flight, an undo, a redeal): the ring follows when drawn.
+    // A dialog closed since is let go (at the end of this frame) with the focus it remembered, so
+    // that it and its images do not stay in memory until another dialog takes the keyboard.
+    std::erase_if(dialogFocus_, [](const auto& entry) {
+        if (entry.first->isRunning()) return false;
+        entry.first->retain();
+        entry.first->autorelease();
+        return true;
+    });
+    // Cards move between key presses (a flight, an undo, a redeal): the ring follows when drawn, and
+    // so does the pointer's shape over a table that changed under it.
     layoutRing();
+    updatePointer();
     Node::visit(renderer, parentTransform, parentOpacity);
+}
+
+// ----------------------------------------------------------------------------------------------
+// The pointer
+// ----------------------------------------------------------------------------------------------
+
+namespace {
+
+bool seen(const Node* node) {
+    for (; node; node = node->getParent())
+        if (!node->isVisible() || node->getOpacity() == 0) return false;
+    return true;
+}
+
+// An enabled, touchable widget of the table under `point` (the menu bar's buttons, the pause
+// button); the dialogs are not looked into.
+bool tableWidgetAt(const Node* node, Vec2 point) {
+    for (const Node* child : node->getChildren()) {
+        if (isDialog(child) || !child->isVisible()) continue;
+        if (auto* widget = dynamic_cast<const felt::ui::Widget*>(child);
+            widget && widget->isTouchEnabled() && enabledInTree(widget) && seen(widget) && widget->hitTest(point))
+            return true;
+        if (tableWidgetAt(child, point)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool KeyboardPlay::isPressableAt(Vec2 point) const {
+    if (!game_) return false;
+    for (const Target& target : targets()) {
+        if (auto* widget = dynamic_cast<const felt::ui::Widget*>(target.node)) {
+            if (widget->hitTest(point)) return true;
+            continue;
+        }
+        if (!target.node->getWorldBoundingBox().containsPoint(point)) continue;
+        if (target.list && !target.list->getWorldClipRect().containsPoint(point)) continue;
+        return true;
+    }
+    return !topDialog() && tableWidgetAt(game_, point);
+}
+
+void KeyboardPlay::updatePointer() {
+    felt::View* view = felt::Director::getInstance()->getView();
+    if (!view || !isRunning()) return;
+    const std::optional<Vec2> pointer = view->getPointerLocation();
+    view->setCursor(pointer && isPressableAt(*pointer) ? felt::Cursor::HAND : felt::Cursor::ARROW);
 }

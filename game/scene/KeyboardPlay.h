@@ -4,17 +4,22 @@
 // touch like a finger's, delivered through the event dispatcher, so the scene's own touch handling
 // plays it by the same rules. While partners are highlighted the ring moves among them (and the
 // selected card, which ends the selection) and Enter chooses. D draws, U or Ctrl+Z undoes, H hints,
-// N, S and T open the new-game choice, the settings and the themes, P pauses, Ctrl+V plays a pasted
-// deal code after a question. Escape stays the back key of the scene.
+// N, S and T open the new-game choice, the settings and the themes, P pauses, F1 shows how to play,
+// Ctrl+V plays a pasted deal code after a question, Ctrl+Q saves and quits as closing the window
+// does (in a dialog too). Escape and the back key are the scene's.
 //
 // With a dialog open the ring lies over its controls instead: arrows and Tab move it, Enter or Space
-// taps, Left and Right move a slider, Escape (the back key) closes the dialog as before.
+// taps, Left and Right move a slider, Escape (or the back key) closes the dialog as before.
 //
 // A held arrow keeps moving the ring (or a slider); every other key acts once however long it is
 // held, so a held U undoes one move, not the game.
 //
 // The ring shows only once a navigation key was pressed, and a real touch hides it again (for every
 // game of this run): a player who never uses the keyboard sees the table exactly as without it.
+//
+// The same knowledge of what can be played or pressed shapes the mouse pointer: a hand over an open
+// card, the draw button and the enabled buttons of the table (or over the controls of the topmost
+// dialog), the arrow elsewhere; it follows the table as it changes under a resting pointer.
 //
 // One per game scene, its child (tag TAG, z-order Z_ORDER: above the dialogs of the layer, below
 // its notices). The node
@@ -72,9 +77,10 @@ public:
     static bool isActive();
     static void setActive(bool active);
 
-    // The keys; the node's key listener calls them. Back (Escape) is left to the scene. `repeat`: a
-    // press repeated by a held key, which moves the focus on (arrows) and does nothing else.
-    void keyPressed(felt::KeyCode code, bool repeat = false);
+    // The keys; the node's key listener calls them. Back and Escape are left to the scene. `repeat`:
+    // a press repeated by a held key, which moves the focus on (arrows) and does nothing else;
+    // `modifiers`: the KeyModifier bits held (Ctrl+Z, Shift+Tab, ...).
+    void keyPressed(felt::KeyCode code, bool repeat = false, unsigned modifiers = felt::MOD_NONE);
     void keyReleased(felt::KeyCode code);
 
     // What can take the focus now, in reading order (top row first, left to right): the topmost
@@ -88,6 +94,8 @@ public:
     felt::Node* topDialog() const;
     // The ring is on the screen (keyboard play is on and something has the focus).
     bool isRingShown() const { return ring_ && ring_->isVisible(); }
+    // A click at `worldPoint` would play a card or press a control (the pointer is a hand there).
+    bool isPressableAt(felt::Vec2 worldPoint) const;
 
     void visit(felt::Renderer& renderer, const felt::Transform2D& parentTransform,
                std::uint8_t parentOpacity) override;
@@ -122,13 +130,21 @@ private:
     void pasteDealCode();
     void showNotice(const std::string& text);
     void layoutRing();
+    // F1: how to play, over the table (F1 again, Escape or its button closes it).
+    void toggleHelp();
+    // Ctrl+Q: saves and ends the game as the window's close button does.
+    void quit();
+    // The pointer's shape for where it hovers now.
+    void updatePointer();
 
     MainScene* game_ = nullptr;  // parent
+    unsigned modifiers_ = 0;     // held with the key being handled
     // The focused node and where it was, for the table and for each dialog opened over it.
     felt::RefPtr<felt::Node> tableFocus_;
     std::optional<felt::Vec2> tableFocusPoint_;
     std::vector<std::pair<felt::RefPtr<felt::Node>, felt::RefPtr<felt::Node>>> dialogFocus_;
     felt::RefPtr<felt::TouchListener> pointerListener_;
+    felt::RefPtr<felt::MouseListener> hoverListener_;
     felt::Node* ring_ = nullptr;             // child holding the bars
     std::vector<felt::ColorLayer*> bars_;   // children of ring_: four outline bars, four ring bars
 };

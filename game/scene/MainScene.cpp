@@ -4,7 +4,7 @@
 // moves; Undo and hint; Clock, clear and dead end. The scene's other jobs have files of their own:
 // MainSceneDealing.cpp (deals and new games), MainSceneLooks.cpp (dialogs' and host answers, the back
 // key), MainSceneSaving.cpp (the saved game and the winnability warning), and the parts it hands work
-// to: TableBuilder, UndoReplay, ClearDisplay, KeyboardPlay, SavedGameFile.
+// to: TableBuilder, UndoReplay, ClearDisplay, KeyboardPlay, CardOutline, SavedGameFile.
 #include "scene/MainScene.h"
 
 #include <cmath>
@@ -28,6 +28,7 @@
 #include "felt/scene/Sprite.h"
 #include "felt/ui/Button.h"
 #include "history/Command.h"
+#include "scene/CardOutline.h"
 #include "scene/ClearDisplay.h"
 #include "scene/KeyboardPlay.h"
 #include "scene/TableBuilder.h"
@@ -184,6 +185,7 @@ bool MainScene::init() {
     createStackCardItem();
     if (KeyboardPlay* keyboard = KeyboardPlay::create(this))
         addChild(keyboard, KeyboardPlay::Z_ORDER, KeyboardPlay::TAG);
+    if (CardOutline* outline = CardOutline::create(this)) addChild(outline, CardOutline::Z_ORDER, CardOutline::TAG);
 
     pyramid = std::make_unique<Pyramid>(this);
     deck = std::make_unique<Deck>(this, stackCardBack2->getPosition(), stackCardBack1->getPosition());

@@ -130,6 +130,9 @@ public:
     // Stops the per-frame update and disables the pause button.
     void unscheduleUpdate();
     void update(float dt) override;
+    // Draws the table; the background first follows the view (fitBackgroundToView).
+    void visit(felt::Renderer& renderer, const felt::Transform2D& parentTransform,
+               std::uint8_t parentOpacity) override;
 
     // --- menu bar and stock area -------------------------------------------------------------
     void setCardBack(felt::KeyValueStore* store);
@@ -193,6 +196,9 @@ public:
     void onCreatedPhotoCard(const bool& saved, const bool& fromColor);
     void onKeyReleased(felt::KeyCode code, felt::Event* event) override;
     bool closeLayer();
+    // Ends a choice among highlighted partners or a shown hint (Escape): the table as before the
+    // tap. False when neither was on.
+    bool endSelection();
 
     // --- saved game ----------------------------------------------------------------------------
     // The game lives on disk from its first move until it is won or replaced: the scene saves it each
@@ -247,6 +253,10 @@ public:
 
 private:
     bool japanese() const { return language == felt::Language::JAPANESE; }
+    // The background covers the whole view: centred on it, scaled up by as much as the view is
+    // larger than the design area (not at all when they are the same), so a window of another shape
+    // shows the table's own felt, photo or colour in its margins.
+    void fitBackgroundToView();
     // The completion callback handed to every tableau move.
     std::function<void(const bool&, const bool&)> moveCallback();
     void enableUndoMenu(bool enabled);

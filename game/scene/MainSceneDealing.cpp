@@ -22,7 +22,6 @@
 #include "ui/Captions.h"
 #include "ui/MsgDlg.h"
 
-using felt::Color3B;
 using felt::Director;
 using felt::KeyValueStore;
 using felt::Vec2;

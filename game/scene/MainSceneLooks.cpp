@@ -1,9 +1,10 @@
 // The game scene's answers to the dialogs and the host: the settings dialog closed, the themes chosen
-// (faces, card back and scale, background), a colour or a photo picked, a made card back saved; and
-// the back key, which closes the open dialog or saves and leaves. The rest of the scene is in
-// MainScene.cpp.
+// (faces, card back and scale, background), a colour or a photo picked, a made card back saved; the
+// back key, which closes the open dialog or saves and leaves, and Escape, which closes the open
+// dialog or ends a selection and never leaves. The rest of the scene is in MainScene.cpp.
 #include "scene/MainScene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <new>
@@ -21,6 +22,7 @@
 #include "store/ExtraSettings.h"
 #include "tableau/Pyramid.h"
 #include "ui/CreatePhotoCard.h"
+#include "ui/HelpLayer.h"
 #include "ui/MsgDlg.h"
 #include "ui/SaveErrorPopup.h"
 #include "ui/SettingLayer.h"
@@ -29,7 +31,6 @@
 using felt::Color3B;
 using felt::Director;
 using felt::KeyValueStore;
-using felt::Vec2;
 
 namespace {
 
@@ -116,6 +117,22 @@ void MainScene::changeBackground(KeyValueStore* kv, const bool& reload) {
         TableBuilder::showBackground(*background, bgType, *kv, reload);
 }
 
+void MainScene::fitBackgroundToView() {
+    felt::Node* background = getChildByTag(BACKGROUND_TAG);
+    if (!background) return;
+    const felt::Rect view = Director::getInstance()->getViewRect();
+    const felt::Size win = Director::getInstance()->getWinSize();
+    const float scale = std::max({1.0f, view.size.width / win.width, view.size.height / win.height});
+    background->setPosition(view.getMidX(), view.getMidY());
+    background->setScale(scale);
+}
+
+void MainScene::visit(felt::Renderer& renderer, const felt::Transform2D& parentTransform,
+                      std::uint8_t parentOpacity) {
+    fitBackgroundToView();
+    Layer::visit(renderer, parentTransform, parentOpacity);
+}
+
 void MainScene::selectedColor(const bool& isCard, const Color3B& colour) {
     {
         const KeyValueStore::Batch colourWrite(*store());  // its three parts in one write
@@ -172,6 +189,11 @@ void MainScene::onCreatedPhotoCard(const bool& saved, const bool& fromColor) {
 }
 
 void MainScene::onKeyReleased(felt::KeyCode code, felt::Event*) {
+    if (code == felt::KeyCode::ESCAPE) {
+        // A desktop player drops what is going on with Escape; leaving is Ctrl+Q or the window's close.
+        if (!closeLayer()) endSelection();
+        return;
+    }
     if (code != felt::KeyCode::BACK) return;
     if (closeLayer()) return;
     if (moveStatus != MOVE_STATUS::CLEAR) saveCardsInfo();
@@ -194,5 +216,19 @@ bool MainScene::closeLayer() {
         message->removeFromParentAndCleanup(true);
         return true;
     }
+    if (auto* help = dynamic_cast<HelpLayer*>(getChildByTag(HelpLayer::TAG))) {
+        help->removeFromParentAndCleanup(true);
+        return true;
+    }
     return false;
+}
+
+bool MainScene::endSelection() {
+    if (moveStatus != MOVE_STATUS::TINT && moveStatus != MOVE_STATUS::HINT) return false;
+    // As a tap elsewhere ends them, without the tap.
+    pyramid->clearTint();
+    moveStatus = MOVE_STATUS::MOVE;
+    setAnimationCard(nullptr);
+    setTouchedCard(nullptr);
+    return true;
 }

@@ -12,7 +12,6 @@
 #include "felt/action/ActionManager.h"
 #include "felt/core/Director.h"
 #include "felt/event/EventDispatcher.h"
-#include "felt/io/KeyValueStore.h"
 #include "felt/scene/Label.h"
 #include "scene/SavedGame.h"
 #include "solver/WinnabilityWatcher.h"
@@ -23,10 +22,7 @@
 #include "ui/MenuIconText.h"
 #include "ui/NoWayBackNotice.h"
 
-using felt::Color3B;
 using felt::Director;
-using felt::KeyValueStore;
-using felt::Vec2;
 
 namespace {
 
@@ -55,7 +51,7 @@ void MainScene::setWinnabilityWarning(bool on) {
             if (!report) return;
             const int undos = report->fromDeal ? 0 : report->undos.value_or(-1);
             if (NoWayBackNotice* notice = NoWayBackNotice::create(language, undos))
-                addChild(notice, MESSAGE_Z, NoWayBackNotice::TAG);
+                addChild(notice, NoWayBackNotice::Z_ORDER, NoWayBackNotice::TAG);
         });
     watcher->positionChanged();
 }

@@ -1,5 +1,6 @@
 #include "scene/SavedGame.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -57,6 +58,106 @@ private:
 CardId idOf(const Card& card) {
     return {card.number, static_cast<int>(card.type)};
 }
+
+// The stock as Undo sees it: which of the 24 entries are in play, the cursor, the counter and the
+// entries shown at the two waste places (-1: none). The undo operations change these exactly as the
+// stock's own (Deck::undoDrawCard, undoAllCards and the two undo overloads) change its list, cursor,
+// counter and shown cards.
+struct StockState {
+    bool inPlay[kStockSize] = {};
+    int cursor = 0;
+    int remain = 0;
+    int top = -1;     // the top waste card
+    int second = -1;  // the waste card under it
+
+    // The newest entry in play below `index` and other than `except`, or -1.
+    int newestBelow(int index, int except = -1) const {
+        for (int i = std::min(index, kStockSize) - 1; i >= 0; --i)
+            if (inPlay[i] && i != except) return i;
+        return -1;
+    }
+    int inPlayFrom(int index) const {
+        int count = 0;
+        for (int i = std::max(index, 0); i < kStockSize; ++i) count += inPlay[i] ? 1 : 0;
+        return count;
+    }
+
+    // What every state of play keeps, or null. The counter is the cards in play from the cursor on.
+    // The top place, when it holds a card, holds the newest waste card in play, and the second place
+    // the newest one below that (below the cursor when the top place is empty); it is empty only
+    // when there is none. The top place is empty while waste cards are in play only once the stock
+    // is exhausted: the play of the top card draws the next one. Nothing ties the cursor to the
+    // shown cards beyond that: played entries between the newest waste card and the next stock card
+    // are skipped by the next draw, and the cursor lies anywhere among them (Undo of a draw puts it
+    // back on the drawn card's entry, Undo of a recycle after the last entry).
+    const char* fault() const {
+        if (remain != inPlayFrom(cursor)) return "the stock's counter is not its cards in play";
+        const int newest = newestBelow(cursor);
+        if (top >= 0 ? top != newest || second != newestBelow(top) : second != newest)
+            return "the shown waste cards are not the newest in play";
+        if (top < 0 && newest >= 0 && inPlayFrom(cursor) > 0)
+            return "the top waste place is empty while the stock and the waste hold cards";
+        return nullptr;
+    }
+
+    // A draw taken back; `slot` is the drawn card's entry, in play.
+    void undoDraw(int slot) {
+        cursor = slot;
+        ++remain;
+        // The second card slides back to the top place; the card under it comes up at the second.
+        if (second >= 0) {
+            const int under = newestBelow(slot, second);
+            top = second;
+            second = under;
+        } else {
+            top = -1;
+        }
+    }
+    // A recycle taken back: all the cards in play are waste again, the newest shown.
+    void undoRecycle(bool topShown) {
+        cursor = kStockSize;
+        remain = 0;
+        const int newest = newestBelow(kStockSize);
+        const int under = newest >= 0 ? newestBelow(newest) : -1;
+        top = topShown ? newest : -1;
+        second = topShown ? under : newest;
+    }
+    // The play of one waste card taken back. The stock finds the card only at or below its cursor;
+    // false when it is not found there or not out of play.
+    bool undoPlay(int slot, bool wasTop) {
+        const int start = std::min(cursor, kStockSize - 1);
+        if (slot < 0 || slot > start || inPlay[slot]) return false;
+        inPlay[slot] = true;
+        if (wasTop) {
+            // The card drawn by itself after the play goes back to the stock.
+            cursor = slot + 1;
+            remain = inPlayFrom(cursor);
+            top = slot;
+        } else {
+            second = slot;
+        }
+        return true;
+    }
+    // The play of both waste cards taken back, in the order in which the stock meets them walking
+    // down from its cursor.
+    bool undoPair(int topSlot, int secondSlot) {
+        const int start = std::min(cursor, kStockSize - 1);
+        for (int slot : {topSlot, secondSlot})
+            if (slot < 0 || slot > start || inPlay[slot]) return false;
+        for (int i = start; i >= 0; --i) {
+            if (i == topSlot) {
+                inPlay[i] = true;
+                cursor = i + 1;
+                remain = inPlayFrom(cursor);
+                top = i;
+            } else if (i == secondSlot) {
+                inPlay[i] = true;
+                second = i;
+            }
+        }
+        return true;
+    }
+};
 
 }  // namespace
 
@@ -165,10 +266,6 @@ bool SavedGame::isValid(const VariantMap& map, std::string* reason) {
     if (!index || !remain || index->asInt() < 0 || index->asInt() > kStockSize || remain->asInt() < 0 ||
         remain->asInt() > kStockSize)
         return check.fail("the stock's cursor or counter is missing or out of range");
-    // The counter is the stock's cards in play, which are the entries from the cursor on.
-    int inStock = 0;
-    for (int i = index->asInt(); i < kStockSize; ++i) inStock += stockInPlay[i] ? 1 : 0;
-    if (remain->asInt() != inStock) return check.fail("the stock's counter is not its cards in play");
     std::optional<CardId> shown[2];
     const char* shownKeys[2] = {CARD1_KEY, CARD2_KEY};
     for (int i = 0; i < 2; ++i) {
@@ -181,20 +278,19 @@ bool SavedGame::isValid(const VariantMap& map, std::string* reason) {
         shown[i] = idOf(*card);
     }
     if (shown[0] && shown[1] && *shown[0] == *shown[1]) return check.fail("both waste places show one card");
-    // The shown cards are the newest waste cards in play, as draws and plays leave them: the top place
-    // holds the newest (it was drawn last) and the second place the one before it; when the top card
-    // was played (its entry, the newest before the cursor, is out of play) the second place keeps the
-    // newest left. Anything else would make Undo send the wrong card back to the stock.
-    std::vector<CardId> waste;  // in play before the cursor, oldest first
-    for (int i = 0; i < index->asInt(); ++i)
-        if (stockInPlay[i]) waste.push_back(deal[28 + i]);
-    const auto newest = [&](std::size_t k) {  // k = 0: the newest waste card in play
-        return waste.size() > k ? std::optional<CardId>(waste[waste.size() - 1 - k]) : std::nullopt;
+    auto stockSlot = [&](const CardId& id) {
+        for (int i = 0; i < kStockSize; ++i)
+            if (deal[28 + i] == id) return i;
+        return -1;
     };
-    const bool topPlayed = index->asInt() > 0 && !stockInPlay[index->asInt() - 1];
-    if (shown[0] ? shown[0] != newest(0) || shown[1] != newest(1) || topPlayed
-                 : shown[1] != newest(0) || (!waste.empty() && !topPlayed))
-        return check.fail("the shown waste cards are not the newest in play");
+    // The stock as play leaves it (StockState::fault).
+    StockState deck;
+    std::copy(stockInPlay, stockInPlay + kStockSize, deck.inPlay);
+    deck.cursor = index->asInt();
+    deck.remain = remain->asInt();
+    deck.top = shown[0] ? stockSlot(*shown[0]) : -1;
+    deck.second = shown[1] ? stockSlot(*shown[1]) : -1;
+    if (const char* fault = deck.fault()) return check.fail(fault);
 
     // The end of the game, or the moves.
     auto cleared = map.find("cleared");
@@ -212,21 +308,11 @@ bool SavedGame::isValid(const VariantMap& map, std::string* reason) {
     if (!History::isWellFormed(moves->asValueVector(), &records))
         return check.fail("the move history is damaged");
 
-    // Taking every move back, newest first, must put each card back where it had been taken from:
-    // a tableau card onto its own empty place, a waste card into play again. (With more moves than
-    // the history keeps, the oldest are gone, so the end state is not checked.)
-    auto stockSlot = [&](const CardId& id) {
-        for (int i = 0; i < kStockSize; ++i)
-            if (deal[28 + i] == id) return i;
-        return -1;
-    };
-    auto putBack = [&](int x, int y, const CardId& card) {
-        if (x == -1 || x == -3) {
-            const int slot = stockSlot(card);
-            if (slot < 0 || stockInPlay[slot]) return false;
-            stockInPlay[slot] = true;
-            return true;
-        }
+    // Taking every move back, newest first, as Undo does, must put each card back where it had been
+    // taken from (a tableau card onto its own empty place, a waste card into play again) and leave the
+    // stock as play leaves it after every step. (With more moves than the history keeps, the oldest
+    // are gone, so the end state is not checked.)
+    auto putBackOnTable = [&](int x, int y, const CardId& card) {
         if (y < 0 || y >= kRows || x < 0 || x > y || present[y][x] || deal[dealIndex(x, y)] != card)
             return false;
         present[y][x] = true;
@@ -234,21 +320,57 @@ bool SavedGame::isValid(const VariantMap& map, std::string* reason) {
     };
     for (auto it = records.rbegin(); it != records.rend(); ++it) {
         const Command::Fields& record = *it;
-        const Command::Type type = Command::convertType(record.type);
         const CardId from{record.fromCardNum, record.fromCardType};
-        if (type == Command::DRAW_CARD) {
-            // A card was drawn while in play; a later play of it has been taken back above.
-            const int slot = stockSlot(from);
-            if (slot < 0 || !stockInPlay[slot])
-                return check.fail("a recorded draw names no stock card in play");
-            continue;
+        const CardId to{record.toCardNum, record.toCardType};
+        switch (Command::convertType(record.type)) {
+            case Command::DRAW_CARD: {
+                // The draw left its card as the top waste card, which goes back to the stock.
+                const int slot = stockSlot(from);
+                if (slot < 0 || !deck.inPlay[slot])
+                    return check.fail("a recorded draw names no stock card in play");
+                if (deck.top != slot) return check.fail("a recorded draw is not the top waste card");
+                deck.undoDraw(slot);
+                break;
+            }
+            case Command::BACK_ALL_CARDS:
+                // Right after a recycle every card in play is in the stock.
+                if (deck.newestBelow(deck.cursor) >= 0)
+                    return check.fail("a recorded recycle has waste cards in play after it");
+                deck.undoRecycle(record.fromX == Command::DECK_CARD_POS);
+                break;
+            case Command::REMOVE_CARDS: {
+                // In the order in which Undo puts the cards back: both waste cards at once, or the
+                // first card, then the second.
+                const bool pair =
+                    (record.fromX == Command::DECK_CARD_POS && record.toX == Command::DECK_CARD2_POS) ||
+                    (record.fromX == Command::DECK_CARD2_POS && record.toX == Command::DECK_CARD_POS);
+                if (pair) {
+                    const bool fromTop = record.fromX == Command::DECK_CARD_POS;
+                    if (!deck.undoPair(stockSlot(fromTop ? from : to), stockSlot(fromTop ? to : from)))
+                        return check.fail("a recorded waste card cannot go back below the stock's cursor");
+                    break;
+                }
+                struct Part {
+                    int x, y;
+                    CardId card;
+                };
+                const Part parts[2] = {{record.fromX, record.fromY, from}, {record.toX, record.toY, to}};
+                for (int k = 0; k < 2; ++k) {
+                    const Part& part = parts[k];
+                    if (k == 1 && part.x == Command::NO_CARD_POS) continue;  // a King taken alone
+                    if (part.x == Command::DECK_CARD_POS || part.x == Command::DECK_CARD2_POS) {
+                        if (!deck.undoPlay(stockSlot(part.card), part.x == Command::DECK_CARD_POS))
+                            return check.fail(
+                                "a recorded waste card cannot go back below the stock's cursor");
+                    } else if (!putBackOnTable(part.x, part.y, part.card)) {
+                        return check.fail("a recorded move does not fit the table");
+                    }
+                }
+                break;
+            }
         }
-        if (type != Command::REMOVE_CARDS) continue;
-        if (!putBack(record.fromX, record.fromY, from))
-            return check.fail("a recorded move does not fit the table");
-        if (record.toX != Command::NO_CARD_POS &&
-            !putBack(record.toX, record.toY, CardId{record.toCardNum, record.toCardType}))
-            return check.fail("a recorded move does not fit the table");
+        if (const char* fault = deck.fault())
+            return check.fail(std::string("taking the moves back: ") + fault);
     }
     return true;
 }

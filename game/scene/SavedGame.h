@@ -11,7 +11,9 @@ namespace SavedGame {
 
 // True when `map` is a complete, consistent saved game: every required key with its kind, cards in
 // range and each of the 52 at most once, rows of the right sizes, "active" naming uncovered cards on
-// the table, the stock's entries, cursor and shown cards, and at most 5000 well-formed moves.
+// the table, the stock's entries, cursor and shown cards as play leaves them, and at most 5000
+// well-formed moves that Undo takes back one by one, each card to its place and the stock as play
+// leaves it.
 // `reason`, when given, receives a short description of the first failed check.
 bool isValid(const VariantMap& map, std::string* reason = nullptr);
 

@@ -13,6 +13,9 @@ class VeilLayer : public felt::ColorLayer {
 public:
     // `size` in points; `colour.a` is the veil's own alpha.
     static VeilLayer* create(const felt::Color4B& colour, const felt::Size& size);
+    // A veil of the whole design area that also covers the margins of a window of another shape
+    // (the clear display's); the bars keep their own size.
+    void setCoversView(bool covers) { coversView_ = covers; }
 
     void draw(felt::Renderer& renderer, const felt::Transform2D& transform,
               std::uint8_t displayedOpacity) override;
@@ -22,4 +25,5 @@ protected:
 
 private:
     std::uint8_t alpha_ = 255;
+    bool coversView_ = false;
 };

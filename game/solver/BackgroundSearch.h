@@ -1,4 +1,5 @@
-// One search at a time on a worker thread, its answer handed to the game thread through the
+// One search at a time on a worker (felt::Worker: a thread of its own on the desktop, the game
+// thread between frames where there are no threads), its answer handed to the game thread through the
 // director's queue (felt::Director::post), so a search never holds up a frame. Starting another
 // search or cancelling stops the running one: its cancel flag is set and the worker joined (a search
 // polls the flag and stops within a few hundred positions). A cancelled search never answers, even
@@ -12,10 +13,10 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <utility>
 
 #include "felt/core/Director.h"
+#include "felt/core/Worker.h"
 
 namespace solver {
 
@@ -35,7 +36,7 @@ public:
     void start(Search search, Callback callback) {
         cancel();
         job_ = std::make_shared<Job>();
-        worker_ = std::thread([job = job_, search = std::move(search), callback = std::move(callback)]() mutable {
+        worker_ = felt::Worker([job = job_, search = std::move(search), callback = std::move(callback)]() mutable {
             Answer answer = search(job->cancelled);
             if (!job->cancelled.load())
                 felt::Director::post([job, answer = std::move(answer), callback = std::move(callback)]() mutable {
@@ -67,6 +68,11 @@ public:
     bool waitUntilOver(std::chrono::milliseconds limit) const {
         const std::shared_ptr<Job> running = job_;
         if (!running || running->answered) return true;
+        // Without threads the search waits for the game thread: it runs now.
+        if (!felt::Worker::hasThreads()) {
+            if (worker_.joinable()) worker_.join();
+            return true;
+        }
         std::unique_lock<std::mutex> lock(running->overMutex);
         return running->overSignal.wait_for(lock, limit, [&running] { return running->over; });
     }
@@ -81,7 +87,7 @@ private:
     };
 
     std::shared_ptr<Job> job_;
-    std::thread worker_;
+    mutable felt::Worker worker_;  // joined by a wait where it runs on the game thread
 };
 
 }  // namespace solver

@@ -49,6 +49,11 @@ bool pairs(const CardSprite* a, int number) {
     return rules::completes13(numberOf(a), number);
 }
 
+// A dropped card (box `rect`, `number`) pairs with the shown waste card `target`.
+bool dropsOnWaste(const CardSprite* target, const CardSprite* sprite, const felt::Rect& rect, int number) {
+    return target && target != sprite && pairs(target, number) && target->getBoundingBox().intersectsRect(rect);
+}
+
 std::optional<int> intEntry(const VariantMap& map, const char* key) {
     auto found = map.find(key);
     if (found == map.end() || found->second.getType() != Variant::Type::INTEGER) return std::nullopt;
@@ -383,15 +388,7 @@ int Pyramid::drag(History& history, Deck* deck, CardSprite* sprite, const float&
     const int n = numberOf(sprite);
     if (rules::isKing(n)) return remove13Card(history, deck, sprite, fromPyramid, callback);
 
-    const felt::Rect dropped = sprite->getBoundingBox();
-    felt::RefPtr<ActiveCard> partner;
-    for (const auto& entry : activeCards) {
-        if (entry->sprite && pairs(entry->sprite, n) &&
-            entry->sprite->getBoundingBox().intersectsRect(dropped)) {
-            partner = entry;
-            break;
-        }
-    }
+    felt::RefPtr<ActiveCard> partner = dropPartner(sprite->getBoundingBox(), n);
     if (!partner) return dragDeckCards(history, deck, sprite, speed, fromPyramid, callback) ? 1 : 0;
 
     int fromX = Command::NO_CARD_POS, fromY = Command::NO_CARD_POS;
@@ -425,8 +422,7 @@ bool Pyramid::dragDeckCards(History& history, Deck* deck, CardSprite* sprite, co
 bool Pyramid::dragDeckCard(History& history, Deck* deck, CardSprite* sprite, CardSprite* target,
                            const felt::Rect& rect, const int& number, const float& /*speed*/,
                            const bool& fromPyramid, const Callback& callback) {
-    if (!deck || !sprite || !target || target == sprite) return false;
-    if (!pairs(target, number) || !target->getBoundingBox().intersectsRect(rect)) return false;
+    if (!deck || !sprite || !dropsOnWaste(target, sprite, rect, number)) return false;
     felt::RefPtr<CardSprite> held = target;
     int fromX = Command::NO_CARD_POS, fromY = Command::NO_CARD_POS;
     const bool cleared = takeMovingCard(deck, sprite, fromPyramid, fromX, fromY);
@@ -442,6 +438,39 @@ bool Pyramid::dragDeckCard(History& history, Deck* deck, CardSprite* sprite, Car
         sprite->dispParticleAndRemove();
     }));
     return true;
+}
+
+Pyramid::ActiveCard* Pyramid::dropPartner(const felt::Rect& rect, int number) const {
+    for (const auto& entry : activeCards) {
+        if (entry->sprite && pairs(entry->sprite, number) && entry->sprite->getBoundingBox().intersectsRect(rect))
+            return entry.get();
+    }
+    return nullptr;
+}
+
+CardSprite* Pyramid::dropTarget(const Deck* deck, const CardSprite* sprite) const {
+    if (!sprite) return nullptr;
+    const int n = numberOf(sprite);
+    if (rules::isKing(n)) return nullptr;
+    const felt::Rect dropped = sprite->getBoundingBox();
+    if (const ActiveCard* partner = dropPartner(dropped, n)) return partner->sprite;
+    if (!deck) return nullptr;
+    // The order of dragDeckCards: the card under the top first.
+    for (CardSprite* waste : {deck->getCard2(), deck->getCard1()})
+        if (dropsOnWaste(waste, sprite, dropped, n)) return waste;
+    return nullptr;
+}
+
+int Pyramid::partnerCount(const Deck* deck, const CardSprite* sprite) const {
+    if (!sprite) return 0;
+    const int n = numberOf(sprite);
+    int count = 0;
+    for (const auto& entry : activeCards) count += entry->sprite && pairs(entry->sprite, n) ? 1 : 0;
+    if (deck) {
+        for (const CardSprite* waste : {deck->getCard1(), deck->getCard2()})
+            count += waste && waste != sprite && pairs(waste, n) ? 1 : 0;
+    }
+    return count;
 }
 
 // --- hints and the dead-end test ------------------------------------------------------------------

@@ -129,6 +129,13 @@ public:
     bool dragDeckCard(History& history, Deck* deck, CardSprite* sprite, CardSprite* target,
                       const felt::Rect& rect, const int& number, const float& speed, const bool& fromPyramid,
                       const Callback& callback);
+    // What a drop of `sprite` where it lies now would pair it with, found as drag() finds it: the
+    // first uncovered partner in list order whose box meets the card's, else the waste card under the
+    // top, else the top one. Null for a King (it goes alone) and when the card lies on no partner.
+    CardSprite* dropTarget(const Deck* deck, const CardSprite* sprite) const;
+    // The open cards (uncovered tableau cards, the two shown waste cards) that add up to 13 with
+    // `sprite`: the cards a tap on it chooses among (one is taken at once, several are offered).
+    int partnerCount(const Deck* deck, const CardSprite* sprite) const;
 
     // --- hints and the dead-end test ------------------------------------------------------------
     // True when the uncovered cards hold a King or a pair; when false, `info` holds all their numbers.
@@ -162,6 +169,8 @@ private:
     // fromX/fromY; answers whether the apex was taken.
     bool takeMovingCard(Deck* deck, CardSprite* sprite, const bool& fromPyramid, int& fromX, int& fromY);
     void tintCandidates(std::uint8_t grey, float seconds) const;
+    // The first uncovered partner of a card of `number` whose box meets `rect` (list order), or null.
+    ActiveCard* dropPartner(const felt::Rect& rect, int number) const;
     bool restoreRows(const VariantMap& record);
     bool restoreActive(const VariantMap& record);
 

@@ -72,6 +72,29 @@ constexpr std::array kCaptions{
     CaptionText{Caption::DEAL_CODE_NOT_COPIED, "コピーできませんでした", "The deal code could not be copied"},
     CaptionText{Caption::PASTED_DEAL_QUESTION, "ディールを始めますか？", "Play the pasted deal?"},
     CaptionText{Caption::BAD_DEAL_CODE, "ディールコードではありません", "That is not a deal code"},
+    CaptionText{Caption::HELP_TITLE, "遊び方", "How to play"},
+    CaptionText{Caption::HELP_RULES,
+                "合計が13になる2枚でカードを取ります。\n"
+                "A=1、J=11、Q=12、K=13。Kは1枚で取れます。\n"
+                "上にカードが重なっていないカードが使えます。\n"
+                "クリックすると相手と一緒に取れます。\n"
+                "相手へドラッグしても取れます。\n"
+                "ドローボタンで山札を1枚めくります。\n"
+                "めくった2枚も使えます。\n"
+                "山札は何度でもめくり直せます。\n"
+                "頂上のカードを取ればクリアです。",
+                "Take the pyramid's cards in pairs that add up to 13 (Ace 1, Jack 11, Queen 12, King 13); a "
+                "King goes alone.\n"
+                "A card is open when no card lies on it: click it to take it with its partner, or drag it onto "
+                "the partner.\n"
+                "The draw button turns the next stock card; both cards turned can be played. The stock turns "
+                "over again as often as you like.\n"
+                "Take the apex to win."},
+    CaptionText{Caption::HELP_KEYS,
+                "矢印・Enter: カードを選ぶ　D: めくる　U: アンドゥ　H: ヒント　Esc: 取り消し　F11: 全画面　"
+                "Ctrl+Q: 保存して終了",
+                "Arrows, Enter: play  D: draw  U: undo  H: hint  Esc: cancel  F11: fullscreen  "
+                "Ctrl+Q: save and quit"},
     CaptionText{Caption::CANCEL, "キャンセル", "Cancel"},
     CaptionText{Caption::OK, "  OK  ", "  OK  "},
 };

@@ -77,6 +77,10 @@ enum class Caption {
     DEAL_CODE_NOT_COPIED,
     PASTED_DEAL_QUESTION,  // confirmation before a pasted deal code starts its deal
     BAD_DEAL_CODE,
+    // How to play (F1)
+    HELP_TITLE,
+    HELP_RULES,          // the rules, a paragraph a line
+    HELP_KEYS,           // the keys of the desktop
     // Message dialogs
     CANCEL,
     OK,

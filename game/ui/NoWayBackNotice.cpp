@@ -28,9 +28,9 @@ std::string NoWayBackNotice::messageFor(bool japanese, int undos) {
 
 bool NoWayBackNotice::init(const felt::Language& language, const int& undos) {
     Style style;
+    style.place = Place::STRIP;
     style.showSeconds = kShowSeconds;
-    style.fontSize = 28;
-    style.textWidth = 560;  // the panel's width less its margins
+    style.fontSize = 20;
     style.centreLines = true;
     style.passTouchOn = true;
     style.restingTimer = true;

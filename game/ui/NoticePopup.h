@@ -1,7 +1,8 @@
-// A short notice with one message, in the look of the save-error notice: a panel rising from the
-// bottom edge, closed by a touch that begins on it or by itself after 3.0 s. It neither dims the
-// window nor blocks touches outside its panel. Used by the extras (a refused deal code, a copied
-// one) and by anything else that only has to tell the player something.
+// A short notice with one message: a band across the table's free strip (between the pyramid and the
+// stock row, where it hides no card and no button), gone after 3.0 s or at a touch that begins on it.
+// It takes no touch: one begun on the band closes it and still reaches what lies beneath (over a
+// dialog, the dialog's control there). A dialog opened after it closes it. Used by the extras (a
+// refused deal code, a copied one) and by anything else that only has to tell the player something.
 #pragma once
 
 #include <string>
@@ -11,8 +12,8 @@
 class NoticePopup : public TimedNotice {
 public:
     static constexpr float kShowSeconds = 3.0f;
-    // Where its owner puts it among the game layer's children: above the dialogs and the keyboard's
-    // focus ring, so nothing covers the message.
+    // Where its owner puts it among the game layer's children: above the dialogs open when it comes
+    // (the settings that copied a code) and the keyboard's focus ring, so nothing covers the message.
     static constexpr int Z_ORDER = 160;
 
     // `message` is UTF-8 and may hold line breaks.

@@ -2,6 +2,7 @@
 
 #include "felt/core/Director.h"
 #include "felt/event/EventDispatcher.h"
+#include "felt/render/Renderer.h"
 #include "felt/scene/Label.h"
 #include "felt/ui/Button.h"
 
@@ -35,8 +36,19 @@ bool PopupLayer::init(const felt::Color4B& colour) {
 
 void PopupLayer::draw(felt::Renderer& renderer, const felt::Transform2D& transform,
                       std::uint8_t displayedOpacity) {
-    ColorLayer::draw(renderer, transform,
-                     static_cast<std::uint8_t>(unsigned(displayedOpacity) * veilOpacity_ / 255));
+    const auto alpha = static_cast<std::uint8_t>(unsigned(displayedOpacity) * veilOpacity_ / 255);
+    felt::Director* director = felt::Director::getInstance();
+    const felt::Rect view = director->getViewRect();
+    const felt::Size win = director->getWinSize();
+    if (view == felt::Rect(0, 0, win.width, win.height) || alpha == 0) {
+        ColorLayer::draw(renderer, transform, alpha);
+        return;
+    }
+    // A window of another shape than the table: the veil covers its margins too.
+    const felt::Vec2 low = convertToNodeSpace(view.origin);
+    const felt::Vec2 high = convertToNodeSpace(felt::Vec2(view.getMaxX(), view.getMaxY()));
+    renderer.drawQuad(nullptr, transform, felt::Rect(low.x, low.y, high.x - low.x, high.y - low.y),
+                      felt::Rect(0, 0, 1, 1), felt::Color4B(getColor(), alpha));
 }
 
 void PopupLayer::ignoreTouchEvent() {

@@ -31,7 +31,7 @@ LAYERS = [
     ("ui", ["game/ui"]),
     ("scene", ["game/scene"]),
     ("app", ["game/app"]),
-    ("desktop and jni", ["desktop", "jni"]),
+    ("desktop, jni and web", ["desktop", "jni", "web"]),
 ]
 
 # Third-party headers and the only folders that may include them.
@@ -41,7 +41,7 @@ LIBRARIES = [
     (re.compile(r"^pugixml"), ["felt/io"]),
 ]
 
-CHECKED = ["felt", "game", "desktop", "jni"]
+CHECKED = ["felt", "game", "desktop", "jni", "web"]
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
 

@@ -13,6 +13,7 @@ const std::filesystem::path kAssets = ASSETS_DIR;
 struct ImageSpec {
     const char* name;
     int width, height;  // 0: any size
+    bool scaled = true;  // also drawn at 2x and 3x ("name@2x.png", "name@3x.png")
 };
 
 // Sizes that other code relies on: card frames and backs (the card-back rectangle 55, 0, 90, 128 and
@@ -23,9 +24,9 @@ const ImageSpec kImages[] = {
     {"card_back_red.png", 90, 128},
     {"card_base.png", 90, 128},
     {"card_frame.png", 90, 128},
-    {"background.png", 640, 960},
-    {"background_desrt.png", 640, 960},
-    {"background_wood.png", 640, 960},
+    {"background.png", 640, 960, false},
+    {"background_desrt.png", 640, 960, false},
+    {"background_wood.png", 640, 960, false},
     {"background_s.png", 90, 135},
     {"background_desrt_s.png", 90, 135},
     {"background_wood_s.png", 90, 135},
@@ -70,7 +71,7 @@ const ImageSpec kImages[] = {
     {"particle4.png", 0, 0},
     {"particle_none.png", 0, 0},
     {"particle_none_ja.png", 0, 0},
-    {"icon/tavolin8.png", 256, 256},
+    {"icon/tavolin8.png", 256, 256, false},
 };
 
 const char* const kOtherFiles[] = {
@@ -95,6 +96,43 @@ TEST(AssetFiles, EveryNamedImageLoadsWithItsSize) {
         }
         EXPECT_GT(w, 0);
         EXPECT_GT(h, 0);
+    }
+}
+
+std::pair<int, int> pngSize(const std::filesystem::path& file) {
+    cairo_surface_t* s = cairo_image_surface_create_from_png(file.c_str());
+    std::pair<int, int> wh{-1, -1};
+    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS)
+        wh = {cairo_image_surface_get_width(s), cairo_image_surface_get_height(s)};
+    cairo_surface_destroy(s);
+    return wh;
+}
+
+std::string scaledName(const std::string& name, int scale) {
+    return name.substr(0, name.rfind('.')) + "@" + std::to_string(scale) + "x" + name.substr(name.rfind('.'));
+}
+
+// The art of 2x and 3x shows the same points as its 1x image: exactly 2 and 3 times its pixels. The
+// tables' backgrounds and the application icon come at 1x only.
+TEST(AssetFiles, ScaledArtIsTwiceAndThriceItsImage) {
+    for (const ImageSpec& spec : kImages) {
+        SCOPED_TRACE(spec.name);
+        const auto [w, h] = pngSize(kAssets / spec.name);
+        for (int scale : {2, 3}) {
+            const std::filesystem::path file = kAssets / scaledName(spec.name, scale);
+            if (!spec.scaled) {
+                EXPECT_FALSE(std::filesystem::exists(file)) << file;
+                continue;
+            }
+            EXPECT_EQ(pngSize(file), std::make_pair(w * scale, h * scale)) << file;
+        }
+    }
+    for (const char* atlas : {"cards/Card01", "cards/Card02", "cards/Card03", "cards/Card04"}) {
+        const auto [w, h] = pngSize(kAssets / (std::string(atlas) + ".png"));
+        for (int scale : {2, 3})
+            EXPECT_EQ(pngSize(kAssets / scaledName(std::string(atlas) + ".png", scale)),
+                      std::make_pair(w * scale, h * scale))
+                << atlas << " at " << scale;
     }
 }
 

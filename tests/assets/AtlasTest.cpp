@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,14 +35,34 @@ std::uint8_t alphaAt(cairo_surface_t* s, int x, int y) {
     return reinterpret_cast<const std::uint32_t*>(data + y * stride)[x] >> 24;
 }
 
-class Atlas : public ::testing::TestWithParam<const char*> {};
+felt::VariantMap readPlist(const std::filesystem::path& plist) {
+    felt::VariantMap root;
+    EXPECT_TRUE(felt::plist::parse(readText(plist), root)) << plist;
+    return root;
+}
+
+// An atlas at one scale: its name, pixels per point, and the name of its 1x twin.
+struct AtlasFile {
+    const char* name;
+    int scale;
+    const char* base;
+};
+
+void PrintTo(const AtlasFile& atlas, std::ostream* out) { *out << atlas.name; }
+
+class Atlas : public ::testing::TestWithParam<AtlasFile> {};
 
 TEST_P(Atlas, HoldsTheFiftyTwoFacesInsideItsTexture) {
-    const std::filesystem::path plist = kAssets / GetParam();
-    felt::VariantMap root;
-    ASSERT_TRUE(felt::plist::parse(readText(plist), root)) << plist;
+    const std::filesystem::path plist = kAssets / GetParam().name;
+    const int scale = GetParam().scale;
+    felt::VariantMap root = readPlist(plist);
+    ASSERT_FALSE(root.empty());
+    // Every frame is where its 1x frame is, in pixels of this scale: the same points.
+    felt::VariantMap base = readPlist(kAssets / GetParam().base);
+    const felt::VariantMap& baseFrames = base["frames"].asValueMap();
 
     const felt::VariantMap& meta = root["metadata"].asValueMap();
+    EXPECT_EQ(meta.count("scale") ? meta.at("scale").asInt() : 1, scale);
     const std::string textureName = meta.count("texture") ? meta.at("texture").asString() : "";
     ASSERT_FALSE(textureName.empty());
     cairo_surface_t* tex = cairo_image_surface_create_from_png((plist.parent_path() / textureName).c_str());
@@ -62,8 +83,12 @@ TEST_P(Atlas, HoldsTheFiftyTwoFacesInsideItsTexture) {
             ASSERT_NE(it, frames.end());
             const felt::VariantMap& f = it->second.asValueMap();
             const Rect r{f.at("x").asInt(), f.at("y").asInt(), f.at("w").asInt(), f.at("h").asInt()};
-            EXPECT_EQ(r.w, 90);
-            EXPECT_EQ(r.h, 128);
+            EXPECT_EQ(r.w, 90 * scale);
+            EXPECT_EQ(r.h, 128 * scale);
+            ASSERT_TRUE(baseFrames.count(name));
+            const felt::VariantMap& b = baseFrames.at(name).asValueMap();
+            EXPECT_EQ(r.x, b.at("x").asInt() * scale);
+            EXPECT_EQ(r.y, b.at("y").asInt() * scale);
             ASSERT_GE(r.x, 0);
             ASSERT_GE(r.y, 0);
             ASSERT_LE(r.x + r.w, texW);
@@ -75,8 +100,8 @@ TEST_P(Atlas, HoldsTheFiftyTwoFacesInsideItsTexture) {
             // A card fills its frame: opaque in the middle and along the edges, with rounded
             // (transparent) corners.
             EXPECT_EQ(alphaAt(tex, r.x + r.w / 2, r.y + r.h / 2), 255);
-            EXPECT_EQ(alphaAt(tex, r.x + r.w / 2, r.y + 1), 255);
-            EXPECT_EQ(alphaAt(tex, r.x + 1, r.y + r.h / 2), 255);
+            EXPECT_EQ(alphaAt(tex, r.x + r.w / 2, r.y + scale), 255);
+            EXPECT_EQ(alphaAt(tex, r.x + scale, r.y + r.h / 2), 255);
             EXPECT_EQ(alphaAt(tex, r.x, r.y), 0);
             EXPECT_EQ(alphaAt(tex, r.x + r.w - 1, r.y + r.h - 1), 0);
         }
@@ -84,9 +109,26 @@ TEST_P(Atlas, HoldsTheFiftyTwoFacesInsideItsTexture) {
     cairo_surface_destroy(tex);
 }
 
-INSTANTIATE_TEST_SUITE_P(FaceStyles, Atlas,
-                         ::testing::Values("cards/Card01.plist", "cards/Card02.plist", "cards/Card03.plist",
-                                           "cards/Card04.plist"));
+INSTANTIATE_TEST_SUITE_P(
+    FaceStyles, Atlas,
+    ::testing::Values(AtlasFile{"cards/Card01.plist", 1, "cards/Card01.plist"},
+                      AtlasFile{"cards/Card02.plist", 1, "cards/Card02.plist"},
+                      AtlasFile{"cards/Card03.plist", 1, "cards/Card03.plist"},
+                      AtlasFile{"cards/Card04.plist", 1, "cards/Card04.plist"},
+                      AtlasFile{"cards/Card01@2x.plist", 2, "cards/Card01.plist"},
+                      AtlasFile{"cards/Card02@2x.plist", 2, "cards/Card02.plist"},
+                      AtlasFile{"cards/Card03@2x.plist", 2, "cards/Card03.plist"},
+                      AtlasFile{"cards/Card04@2x.plist", 2, "cards/Card04.plist"},
+                      AtlasFile{"cards/Card01@3x.plist", 3, "cards/Card01.plist"},
+                      AtlasFile{"cards/Card02@3x.plist", 3, "cards/Card02.plist"},
+                      AtlasFile{"cards/Card03@3x.plist", 3, "cards/Card03.plist"},
+                      AtlasFile{"cards/Card04@3x.plist", 3, "cards/Card04.plist"}),
+    [](const ::testing::TestParamInfo<AtlasFile>& info) {
+        std::string name = std::filesystem::path(info.param.name).stem().string();
+        for (char& c : name)
+            if (c == '@') c = '_';
+        return name;
+    });
 
 // The four styles must differ: the same frame of two atlases never holds the same picture.
 TEST(Atlas, StylesAreDistinct) {

@@ -14,6 +14,7 @@
 
 #include "felt/backend/ImageFile.h"
 #include "felt/render/Image.h"
+#include "support/ForgedImages.h"
 
 namespace hosttest {
 
@@ -46,22 +47,13 @@ inline std::string readBytes(const std::string& path) {
 
 namespace detail {
 
-inline std::uint32_t crc32(const std::string& bytes) {
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (unsigned char c : bytes) {
-        crc ^= c;
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
 inline std::string be32(std::uint32_t v) {
     return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
             static_cast<char>(v)};
 }
 
 inline std::string chunk(const std::string& type, const std::string& data) {
-    return be32(static_cast<std::uint32_t>(data.size())) + type + data + be32(crc32(type + data));
+    return be32(static_cast<std::uint32_t>(data.size())) + type + data + be32(testsupport::crc32(type + data));
 }
 
 // Deflate bits, least significant first; Huffman codes go in most significant bit first.

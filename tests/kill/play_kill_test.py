@@ -146,7 +146,8 @@ class Plan:
         text = "idle\ndump %s\n" % os.path.join(lane_dir, "ready.json")
         for i in range(first, len(self.steps) + 1):
             text += "%s\nidle\ndump %s\n" % (self.steps[i - 1], os.path.join(lane_dir, "step-%d.json" % i))
-        return text + "frames 1000000\n"
+        # Then play on at rest until the end comes (idle frames are cheap: a few million a minute).
+        return text + "frames 2000000000\n"
 
 
 class Lane:

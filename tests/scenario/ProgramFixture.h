@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -50,6 +51,18 @@ protected:
         fs::remove_all(dir, ec);
     }
 
+    // The program's command: the tavolin8 of this build, or the one TAVOLIN8_PROGRAM names as words
+    // (the web build runs these tests on "node --no-experimental-fetch .../tavolin8.js").
+    static std::vector<std::string> programCommand() {
+        std::vector<std::string> words;
+        if (const char* program = std::getenv("TAVOLIN8_PROGRAM"); program && *program) {
+            std::istringstream text(program);
+            for (std::string word; text >> word;) words.push_back(word);
+        }
+        if (words.empty()) words.push_back(TAVOLIN8_EXE);
+        return words;
+    }
+
     // Runs tavolin8 headless in the test's directory on `args` (--data-dir is the test's own unless
     // given), with `input` on standard input.
     Outcome run(std::vector<std::string> args, const std::string& input = "",
@@ -64,10 +77,12 @@ protected:
                                ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600),
                                ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)};
             for (int i = 0; i < 3; ++i) ::dup2(fds[i], i);
-            std::vector<char*> argv{const_cast<char*>(TAVOLIN8_EXE)};
+            std::vector<std::string> command = programCommand();
+            std::vector<char*> argv;
+            for (std::string& word : command) argv.push_back(word.data());
             for (std::string& a : args) argv.push_back(a.data());
             argv.push_back(nullptr);
-            ::execv(TAVOLIN8_EXE, argv.data());
+            ::execvp(argv[0], argv.data());
             ::_exit(127);
         }
         int status = 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "desktop/automation/DealFile.h"
+#include "felt/io/Plist.h"
 #include "tests/scenario/ProgramFixture.h"
 #include "tests/support/PackDeal.h"
 
@@ -193,6 +194,52 @@ TEST_F(Scenario, HeldKeysReplayAsTheyActed) {
     EXPECT_EQ(replayed["game"]["history"]["count"], 1);
     EXPECT_EQ(original["game"]["keyboard"], replayed["game"]["keyboard"]);
     EXPECT_EQ(original, replayed) << json::diff(original, replayed).dump(1);
+}
+
+TEST_F(Scenario, TheWheelScrollsTheSettingsAndReplays) {
+    // The wheel moves the rows under the pointer: a recording without it would tap another row.
+    const std::string script =
+        "set soundKey bool false\n"
+        "idle\n"
+        "tap-node settings\n"
+        "idle\n"
+        "dump before.json\n"
+        "wheel 320 500 -2\n"
+        "wheel 320 20 -5\n"  // over the dialog's bar, not its list: nothing scrolls
+        "idle\n"
+        "dump original.json\n";
+    const std::string recording = recordAndReplay(manualBlock("deal"), script);
+    ASSERT_FALSE(HasFailure());
+    EXPECT_NE(recording.find("wheel 320 500 -2"), std::string::npos) << recording;
+
+    const json before = dump("before.json"), original = dump("original.json"), replayed = dump("replayed.json");
+    const json& rowBefore = before["game"]["dialogs"][0]["controls"][0];
+    const json& rowAfter = original["game"]["dialogs"][0]["controls"][0];
+    EXPECT_FLOAT_EQ(rowAfter["y"].get<float>() - rowBefore["y"].get<float>(), 2 * 60.0f);
+    EXPECT_EQ(original, replayed) << json::diff(original, replayed).dump(1);
+}
+
+TEST_F(Scenario, CtrlQSavesAndEndsAsClosingTheWindowDoesAndEscapeLeavesNothing) {
+    const fs::path deal = file("deal.txt", manualBlock("deal"));
+    const std::string play = "set soundKey bool false\nidle\ntap-node draw\nidle\n";
+    // Escape closes how to play, then on the table it does nothing: the script goes on.
+    const Outcome escape = run({"--deal", deal.string(), "--script", "-"},
+                               play +
+                                   "key f1\nidle\nexpect /game/dialogs/0/kind == \"help\"\n"
+                                   "key escape\nidle\nexpect /game/dialogs == []\n"
+                                   "key escape\nidle\nexpect /game/history/count == 1\n");
+    EXPECT_EQ(escape.status, 0) << escape.err;
+    // Ctrl+Q: the game ends with its draw saved; nothing but a restart may follow.
+    const Outcome quit = run({"--deal", deal.string(), "--script", "-"},
+                             play + "key-down ctrl\nkey q\n", "quit-data");
+    EXPECT_EQ(quit.status, 0) << quit.err;
+    const VariantMap saved = felt::plist::readFile((dir / "quit-data" / "cards").string());
+    ASSERT_TRUE(saved.count("h")) << "no saved game";
+    EXPECT_EQ(saved.at("h").asValueVector().size(), 1u);
+    const Outcome after = run({"--deal", deal.string(), "--script", "-"},
+                              play + "key-down ctrl\nkey q\nkey-up ctrl\nidle\n", "after-data");
+    EXPECT_EQ(after.status, 1);
+    EXPECT_NE(after.err.find("the game has ended"), std::string::npos) << after.err;
 }
 
 TEST_F(Scenario, CommandsWaitForAnUndoMadeWhileAHintIsShown) {

@@ -365,6 +365,15 @@ bool Monkey::useDialog(MainScene& game) {
         }
         return true;
     }
+    if (roll < 78) {
+        // The wheel over the dialog (its list, if it has one, scrolls).
+        const felt::Rect box = TableTargets::worldRect(dialog);
+        const Vec2 at(box.origin.x + box.size.width * static_cast<float>(uniform(10, 90)) / 100,
+                      box.origin.y + box.size.height * static_cast<float>(uniform(10, 90)) / 100);
+        const float steps = static_cast<float>(uniform(-6, 6)) / 2;
+        queue(0, [at, steps] { view()->mouseScrolled(at, {0, steps}); });
+        return true;
+    }
     if (roll < 85) {
         // Scroll or swipe over the dialog.
         const felt::Rect box = TableTargets::worldRect(dialog);
@@ -379,8 +388,8 @@ bool Monkey::useDialog(MainScene& game) {
 }
 
 void Monkey::pressKey() {
-    static const char* const keys[] = {"back",  "enter", "space", "tab", "up",   "down", "left", "right",
-                                       "home",  "end",   "menu",  "a",   "z",    "1",    "f1",   "backspace"};
+    static const char* const keys[] = {"back", "enter", "space", "tab", "up", "down", "left",      "right", "home",
+                                       "end",  "menu",  "a",     "z",   "1",  "f1",   "backspace", "escape"};
     const int roll = uniform(0, 9);
     if (roll == 0) {
         // A held modifier with a letter (copy, paste).

@@ -35,13 +35,14 @@ def fresh_workdir(work, test_name):
 
 
 class XSession:
-    """A private Xvfb display; the game is started on it with start_game."""
+    """A private Xvfb display (SCREEN, or `screen` as "WIDTHxHEIGHTxDEPTH"); the game is started on it
+    with start_game."""
 
-    def __init__(self):
+    def __init__(self, screen=SCREEN):
         read, write = os.pipe()
         # -displayfd: the server picks a free display and writes its number once it accepts clients.
         self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", SCREEN, "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", screen, "-nolisten", "tcp"],
             pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write)
         number = b""
@@ -91,10 +92,13 @@ class XSession:
             time.sleep(0.05)
         else:
             raise RuntimeError("no window of the game appeared")
+        self.origin, self.size = self.geometry()
+
+    def geometry(self):
+        """The game window's ((x, y), (width, height)) on the screen now."""
         geometry = dict(line.split("=", 1) for line in
                         self.xdotool("getwindowgeometry", "--shell", self.window).split())
-        self.origin = (int(geometry["X"]), int(geometry["Y"]))
-        self.size = (int(geometry["WIDTH"]), int(geometry["HEIGHT"]))
+        return (int(geometry["X"]), int(geometry["Y"])), (int(geometry["WIDTH"]), int(geometry["HEIGHT"]))
 
     def start_recorded_game(self, exe, deal, data_dir, work):
         """The game without sound on DEAL in its DATA_DIR, its input recorded as WORK/window.script and
@@ -170,6 +174,69 @@ class XSession:
 
     def wait_game(self, timeout=30):
         return self.game.wait(timeout=timeout)
+
+    def _x11(self):
+        x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XInternAtom.restype = ctypes.c_ulong
+        x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x11.XGetWindowProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long,
+                                           ctypes.c_long, ctypes.c_int, ctypes.c_ulong,
+                                           ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int),
+                                           ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong),
+                                           ctypes.POINTER(ctypes.c_void_p)]
+        x11.XFree.argtypes = [ctypes.c_void_p]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        return x11
+
+    def cursor_name(self):
+        """The name of the pointer's shape now ("hand2" for a hand; "" for the default arrow), or None
+        when libXfixes is not there to say."""
+        class CursorImage(ctypes.Structure):
+            _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
+                        ("height", ctypes.c_ushort), ("xhot", ctypes.c_ushort), ("yhot", ctypes.c_ushort),
+                        ("cursor_serial", ctypes.c_ulong), ("pixels", ctypes.c_void_p), ("atom", ctypes.c_ulong),
+                        ("name", ctypes.c_char_p)]
+        try:
+            fixes = ctypes.cdll.LoadLibrary("libXfixes.so.3")
+        except OSError:
+            return None
+        x11 = self._x11()
+        fixes.XFixesGetCursorImage.restype = ctypes.POINTER(CursorImage)
+        fixes.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
+        display = x11.XOpenDisplay(self.display.encode())
+        if not display:
+            raise RuntimeError("cannot open " + self.display)
+        try:
+            image = fixes.XFixesGetCursorImage(display)
+            name = image.contents.name.decode() if image and image.contents.name else ""
+            if image:
+                x11.XFree(image)
+            return name
+        finally:
+            x11.XCloseDisplay(display)
+
+    def window_property(self, name, longs=64):
+        """The first `longs` values (C longs) of the window's property `name`, and how many it holds in
+        all; ([], 0) when it has none."""
+        x11 = self._x11()
+        display = x11.XOpenDisplay(self.display.encode())
+        if not display:
+            raise RuntimeError("cannot open " + self.display)
+        try:
+            atom = x11.XInternAtom(display, name.encode(), 0)
+            kind, form, count, after = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong()
+            data = ctypes.c_void_p()
+            if x11.XGetWindowProperty(display, self.window, atom, 0, longs, 0, 0, ctypes.byref(kind),
+                                      ctypes.byref(form), ctypes.byref(count), ctypes.byref(after),
+                                      ctypes.byref(data)) != 0 or not data.value:
+                return [], 0
+            values = list(ctypes.cast(data, ctypes.POINTER(ctypes.c_long))[:count.value]) if form.value == 32 else []
+            x11.XFree(data)
+            return values, count.value + after.value // 4
+        finally:
+            x11.XCloseDisplay(display)
 
 
 def differing_pixels(window_rgb, png_path, fuzz="6%"):

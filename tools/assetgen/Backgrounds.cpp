@@ -17,15 +17,15 @@ std::uint32_t packOpaque(double r, double g, double b) {
     return 0xff000000u | (c(r) << 16) | (c(g) << 8) | c(b);
 }
 
-// Fills an opaque canvas pixel by pixel.
+// Fills an opaque canvas of scale 1 pixel by pixel.
 void shade(Canvas& canvas, const std::function<Rgba(int x, int y)>& colorAt) {
     cairo_surface_t* s = canvas.surface();
     cairo_surface_flush(s);
     auto* data = cairo_image_surface_get_data(s);
     const int stride = cairo_image_surface_get_stride(s);
-    for (int y = 0; y < canvas.height(); ++y) {
+    for (int y = 0; y < cairo_image_surface_get_height(s); ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(data + y * stride);
-        for (int x = 0; x < canvas.width(); ++x) {
+        for (int x = 0; x < cairo_image_surface_get_width(s); ++x) {
             const Rgba c = colorAt(x, y);
             row[x] = packOpaque(c.r, c.g, c.b);
         }
@@ -125,8 +125,8 @@ void wood(Canvas& c) {
     });
 }
 
-void thumbnail(const Canvas& full, const Output& out, const char* name) {
-    Canvas t(kThumbW, kThumbH);
+void thumbnail(const Canvas& full, const Output& out, const char* name, int scale) {
+    Canvas t(kThumbW, kThumbH, scale);
     cairo_t* cr = t.cr();
     cairo_scale(cr, double(kThumbW) / W, double(kThumbH) / H);
     cairo_set_source_surface(cr, full.surface(), 0, 0);
@@ -155,7 +155,7 @@ void writeBackgrounds(const Output& out) {
         Canvas c(W, H);
         b.draw(c);
         out.png(c, b.full);
-        thumbnail(c, out, b.small);
+        for (int scale : kScales) thumbnail(c, out, b.small, scale);
     }
 }
 

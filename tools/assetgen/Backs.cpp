@@ -112,18 +112,18 @@ void drawCardBack(cairo_t* cr, const BackPalette& p) {
     cairo_restore(cr);
 }
 
-void writeCardBacks(const Output& out) {
+void writeCardBacks(const Output& out, int scale) {
     const std::pair<const char*, const BackPalette*> backs[] = {
         {"card_back.png", &kBlueBack}, {"card_back_green.png", &kGreenBack}, {"card_back_red.png", &kRedBack}};
     for (auto [name, palette] : backs) {
-        Canvas c(kCardWidth, kCardHeight);
+        Canvas c(kCardWidth, kCardHeight, scale);
         drawCardBack(c.cr(), *palette);
         out.png(c, name);
     }
 
     {  // The empty card slot: a shallow recess with a light rim, visible on the dark table and on
        // the light theme dialog (where it stands in for a missing picture).
-        Canvas c(kCardWidth, kCardHeight);
+        Canvas c(kCardWidth, kCardHeight, scale);
         cairo_t* cr = c.cr();
         roundedRect(cr, 1, 1, W - 2, H - 2, 6);
         setColor(cr, hex(0x000000, 0.16));
@@ -143,7 +143,7 @@ void writeCardBacks(const Output& out) {
     }
 
     {  // The frame laid over a colour or photo back: opaque border, transparent inside.
-        Canvas c(kCardWidth, kCardHeight);
+        Canvas c(kCardWidth, kCardHeight, scale);
         cairo_t* cr = c.cr();
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
         roundedRect(cr, 0.5, 0.5, W - 1, H - 1, 6);
@@ -164,7 +164,7 @@ void writeCardBacks(const Output& out) {
     // Selection marks of the theme dialog: rings that frame the chosen item (the effect mark is
     // drawn over its item, so the inside must stay clear).
     auto ring = [&](int w, int h, const char* name) {
-        Canvas c(w, h);
+        Canvas c(w, h, scale);
         cairo_t* cr = c.cr();
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
         roundedRect(cr, 1, 1, w - 2, h - 2, 10);
@@ -182,7 +182,7 @@ void writeCardBacks(const Output& out) {
 
     {  // The face-style cursor, under the chosen sample row.
         const int w = 540, h = 142;
-        Canvas c(w, h);
+        Canvas c(w, h, scale);
         cairo_t* cr = c.cr();
         roundedRect(cr, 1.5, 1.5, w - 3, h - 3, 14);
         setVerticalGradient(cr, 0, h, hex(0x9ccc65, 0.55), hex(0x7cb342, 0.55));

@@ -27,23 +27,27 @@ constexpr Rgba hex(std::uint32_t rgb, double a = 1.0) {
 }
 
 // An ARGB32 image surface with its context. Pixels are premultiplied, origin top left, y down.
+// A canvas of scale s is `width` x `height` points drawn on s times as many pixels each way: the
+// surface's device scale maps the points, so drawing code is the same at every scale.
 class Canvas {
 public:
-    Canvas(int width, int height);
+    Canvas(int width, int height, int scale = 1);
     ~Canvas();
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
 
     cairo_t* cr() const { return cr_; }
     cairo_surface_t* surface() const { return surface_; }
-    int width() const { return width_; }
-    int height() const { return height_; }
+    int width() const { return width_; }    // points
+    int height() const { return height_; }  // points
+    int scale() const { return scale_; }     // pixels per point
 
-    // Writes a PNG, creating the folders; throws std::runtime_error on failure.
+    // Writes a PNG (8-bit RGBA, rows unfiltered), creating the folders; throws std::runtime_error
+    // on failure.
     void savePng(const std::filesystem::path& file) const;
 
 private:
-    int width_, height_;
+    int width_, height_, scale_;
     cairo_surface_t* surface_;
     cairo_t* cr_;
 };
@@ -52,10 +56,11 @@ void setColor(cairo_t* cr, const Rgba& c);
 void roundedRect(cairo_t* cr, double x, double y, double w, double h, double radius);
 // A vertical linear gradient from `top` at y0 to `bottom` at y1, set as the source.
 void setVerticalGradient(cairo_t* cr, double y0, double y1, const Rgba& top, const Rgba& bottom);
-// Fills the current path with a blurred shadow: the path is drawn in `color` onto a scratch surface,
-// blurred with radius `blur` and composited with an offset. Keeps the path.
+// Fills the current path with a blurred shadow: the path is drawn in `color` onto a scratch surface
+// of `width` x `height` points, blurred with radius `blur` and composited with an offset (points, the
+// blur and offset scaled with the canvas). Keeps the path.
 void fillShadow(cairo_t* cr, int width, int height, double blur, double dx, double dy, const Rgba& color);
-// Box blur of an ARGB32 surface in place (three passes approximate a Gaussian).
+// Box blur of an ARGB32 surface in place (three passes approximate a Gaussian); radius in pixels.
 void blurSurface(cairo_surface_t* surface, int radius);
 
 enum class Font {

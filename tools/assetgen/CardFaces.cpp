@@ -378,41 +378,42 @@ void drawFace(cairo_t* cr, FaceStyle style, Suit suit, int rank) {
     cairo_restore(cr);
 }
 
-void writeFaceAtlases(const Output& out) {
-    // 13 columns (ranks) by 4 rows (suits), 2 transparent pixels between frames so that filtering
-    // at a frame's edge never picks up its neighbour.
+namespace {
+int styleNumber(FaceStyle style) { return int(style) + 1; }
+}  // namespace
+
+void writeFaceAtlas(const Output& out, FaceStyle style, int scale) {
+    // 13 columns (ranks) by 4 rows (suits), 2 transparent points between frames so that filtering
+    // at a frame's edge never picks up its neighbour. Frames are in pixels of the scaled texture.
     constexpr int pad = 2, cols = 13, rows = 4;
     constexpr int texW = cols * (kCardWidth + pad), texH = rows * (kCardHeight + pad);
-    int index = 1;
-    for (FaceStyle style : kFaceStyles) {
-        Canvas canvas(texW, texH);
-        felt::VariantMap frames;
-        for (int row = 0; row < rows; ++row) {
-            const Suit suit = kSuits[row];
-            for (int rank = 1; rank <= 13; ++rank) {
-                const int x = (rank - 1) * (kCardWidth + pad) + pad / 2, y = row * (kCardHeight + pad) + pad / 2;
-                cairo_save(canvas.cr());
-                cairo_translate(canvas.cr(), x, y);
-                drawFace(canvas.cr(), style, suit, rank);
-                cairo_restore(canvas.cr());
-                char name[16];
-                std::snprintf(name, sizeof name, "%c%02d.png", suitLetter(suit), rank);
-                frames[name] = felt::VariantMap{{"x", x}, {"y", y}, {"w", kCardWidth}, {"h", kCardHeight}};
-            }
+    Canvas canvas(texW, texH, scale);
+    felt::VariantMap frames;
+    for (int row = 0; row < rows; ++row) {
+        const Suit suit = kSuits[row];
+        for (int rank = 1; rank <= 13; ++rank) {
+            const int x = (rank - 1) * (kCardWidth + pad) + pad / 2, y = row * (kCardHeight + pad) + pad / 2;
+            cairo_save(canvas.cr());
+            cairo_translate(canvas.cr(), x, y);
+            drawFace(canvas.cr(), style, suit, rank);
+            cairo_restore(canvas.cr());
+            char name[16];
+            std::snprintf(name, sizeof name, "%c%02d.png", suitLetter(suit), rank);
+            frames[name] = felt::VariantMap{
+                {"x", x * scale}, {"y", y * scale}, {"w", kCardWidth * scale}, {"h", kCardHeight * scale}};
         }
-        char base[32];
-        std::snprintf(base, sizeof base, "cards/Card%02d", index++);
-        const std::string texture = std::string(base).substr(6) + ".png";
-        out.png(canvas, std::string(base) + ".png");
-        felt::VariantMap atlas{
-            {"frames", frames},
-            {"metadata", felt::VariantMap{{"texture", texture}, {"width", texW}, {"height", texH}}},
-        };
-        out.file(std::string(base) + ".plist", plistText(atlas));
     }
+    char base[32];
+    std::snprintf(base, sizeof base, "cards/Card%02d", styleNumber(style));
+    const std::string png = scaledName(std::string(base) + ".png", scale);
+    out.png(canvas, std::string(base) + ".png");
+    felt::VariantMap meta{{"texture", png.substr(6)}, {"width", texW * scale}, {"height", texH * scale}};
+    if (scale != 1) meta["scale"] = scale;
+    const felt::VariantMap atlas{{"frames", frames}, {"metadata", meta}};
+    out.file(scaledName(std::string(base) + ".plist", scale), plistText(atlas));
 }
 
-void writeFaceSamples(const Output& out) {
+void writeFaceSample(const Output& out, FaceStyle style, int scale) {
     // Five cards fanned left to right, each showing its top-left corner and most of its face.
     struct Sample {
         Suit suit;
@@ -421,22 +422,19 @@ void writeFaceSamples(const Output& out) {
     const Sample cards[] = {{Suit::SPADES, 1}, {Suit::HEARTS, 13}, {Suit::CLUBS, 12}, {Suit::DIAMONDS, 11},
                             {Suit::HEARTS, 10}};
     constexpr int step = 105, width = kCardWidth + 4 * step + 10, height = kCardHeight + 6;
-    int index = 1;
-    for (FaceStyle style : kFaceStyles) {
-        Canvas canvas(width, height);
-        cairo_t* cr = canvas.cr();
-        for (int i = 0; i < 5; ++i) {
-            const double x = 5 + i * step, y = 2;
-            roundedRect(cr, x, y, kCardWidth, kCardHeight, 6);
-            fillShadow(cr, width, height, 4, 0, 1.5, Rgba{0, 0, 0, 0.35});
-            cairo_new_path(cr);
-            cairo_save(cr);
-            cairo_translate(cr, x, y);
-            drawFace(cr, style, cards[i].suit, cards[i].rank);
-            cairo_restore(cr);
-        }
-        out.png(canvas, "card_type" + std::to_string(index++) + ".png");
+    Canvas canvas(width, height, scale);
+    cairo_t* cr = canvas.cr();
+    for (int i = 0; i < 5; ++i) {
+        const double x = 5 + i * step, y = 2;
+        roundedRect(cr, x, y, kCardWidth, kCardHeight, 6);
+        fillShadow(cr, width, height, 4, 0, 1.5, Rgba{0, 0, 0, 0.35});
+        cairo_new_path(cr);
+        cairo_save(cr);
+        cairo_translate(cr, x, y);
+        drawFace(cr, style, cards[i].suit, cards[i].rank);
+        cairo_restore(cr);
     }
+    out.png(canvas, "card_type" + std::to_string(styleNumber(style)) + ".png");
 }
 
 }  // namespace assetgen

@@ -18,9 +18,9 @@ constexpr FaceStyle kFaceStyles[] = {FaceStyle::CLASSIC, FaceStyle::LARGE_INDEX,
 // Draws one face into the box (0, 0) … (90, 128) of the current user space.
 void drawFace(cairo_t* cr, FaceStyle style, Suit suit, int rank);
 
-// "cards/Card01.plist" … "cards/Card04.plist" with their textures.
-void writeFaceAtlases(const Output& out);
-// "card_type1.png" … "card_type4.png": a fan of cards of each style for the theme dialog.
-void writeFaceSamples(const Output& out);
+// "cards/Card0N.plist" with its texture (N = 1 + the style's index), at `scale` pixels per point.
+void writeFaceAtlas(const Output& out, FaceStyle style, int scale);
+// "card_typeN.png": a fan of cards of the style for the theme dialog.
+void writeFaceSample(const Output& out, FaceStyle style, int scale);
 
 }  // namespace assetgen

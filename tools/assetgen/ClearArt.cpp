@@ -94,10 +94,10 @@ void crown(cairo_t* cr, double cx, double cy, double w) {
 
 }  // namespace
 
-void writeClearArt(const Output& out) {
+void writeClearArt(const Output& out, int scale) {
     {
         constexpr int w = 440, h = 120;
-        Canvas c(w, h);
+        Canvas c(w, h, scale);
         cairo_t* cr = c.cr();
         goldText(cr, w, h, "CLEAR!", 88, w / 2.0, h / 2.0 + 2, 390);
         setColor(cr, hex(0xfff6d0));
@@ -110,14 +110,14 @@ void writeClearArt(const Output& out) {
     }
     {
         constexpr int w = 72, h = 54;
-        Canvas c(w, h);
+        Canvas c(w, h, scale);
         crown(c.cr(), w / 2.0, h / 2.0, 70);
         out.png(c, "ui/crown.png");
     }
     {
         // Without the clock: a banner with the word, a crown above it and stars around.
         constexpr int w = 480, h = 320;
-        Canvas c(w, h);
+        Canvas c(w, h, scale);
         cairo_t* cr = c.cr();
         // Ribbon tails.
         for (int side = -1; side <= 1; side += 2) {

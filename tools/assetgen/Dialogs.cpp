@@ -15,8 +15,8 @@ const PanelLook kLight{hex(0xffffff), hex(0xf2efe8), hex(0xcfc8b8), hex(0x8bc34a
 const PanelLook kDark{hex(0x34434c, 0.97), hex(0x222c32, 0.97), hex(0xffffff, 0.16), hex(0x8bc34a, 0.45), 22};
 
 // A rounded panel with a soft drop shadow inside the image's margin.
-void panel(const Output& out, const char* name, int w, int h, const PanelLook& look, int margin) {
-    Canvas c(w, h);
+void panel(const Output& out, int scale, const char* name, int w, int h, const PanelLook& look, int margin) {
+    Canvas c(w, h, scale);
     cairo_t* cr = c.cr();
     const double x = margin, y = margin * 0.7, pw = w - 2.0 * margin, ph = h - 1.7 * margin;
     roundedRect(cr, x, y, pw, ph, look.radius);
@@ -50,7 +50,7 @@ void checkMark(cairo_t* cr, double cx, double cy, double s) {
     cairo_stroke(cr);
 }
 
-void checkBoxes(const Output& out) {
+void checkBoxes(const Output& out, int scale) {
     constexpr int S = 56;
     constexpr double box = 32, r = 5, o = (S - box) / 2;
     auto outline = [&](cairo_t* cr, const Rgba& color) {
@@ -68,12 +68,12 @@ void checkBoxes(const Output& out) {
         checkMark(cr, S / 2.0, S / 2.0, box * 0.8);
     };
     {
-        Canvas c(S, S);
+        Canvas c(S, S, scale);
         outline(c.cr(), hex(0xffffff, 0.9));
         out.png(c, "ui/check_box_normal.png");
     }
     {
-        Canvas c(S, S);
+        Canvas c(S, S, scale);
         cairo_arc(c.cr(), S / 2.0, S / 2.0, S / 2.0 - 1, 0, 2 * M_PI);
         setColor(c.cr(), hex(0x8bc34a, 0.3));
         cairo_fill(c.cr());
@@ -81,26 +81,26 @@ void checkBoxes(const Output& out) {
         out.png(c, "ui/check_box_normal_press.png");
     }
     {
-        Canvas c(S, S);
+        Canvas c(S, S, scale);
         filled(c.cr(), hex(0x8bc34a), hex(0xffffff));
         out.png(c, "ui/check_box_active.png");
     }
     {
-        Canvas c(S, S);
+        Canvas c(S, S, scale);
         outline(c.cr(), hex(0xffffff, 0.35));
         out.png(c, "ui/check_box_normal_disable.png");
     }
     {
-        Canvas c(S, S);
+        Canvas c(S, S, scale);
         filled(c.cr(), hex(0x9e9e9e, 0.6), hex(0xffffff, 0.7));
         out.png(c, "ui/check_box_active_disable.png");
     }
 }
 
-void slider(const Output& out) {
+void slider(const Output& out, int scale) {
     constexpr int w = 270, h = 12;
     {
-        Canvas c(w, h);
+        Canvas c(w, h, scale);
         roundedRect(c.cr(), 0.5, 2.5, w - 1, h - 5, 3.5);
         setColor(c.cr(), hex(0xb0bec5));
         cairo_fill_preserve(c.cr());
@@ -110,7 +110,7 @@ void slider(const Output& out) {
         out.png(c, "ui/sliderTrack.png");
     }
     {
-        Canvas c(w, h);
+        Canvas c(w, h, scale);
         roundedRect(c.cr(), 0.5, 2.5, w - 1, h - 5, 3.5);
         setVerticalGradient(c.cr(), 2, h - 2, hex(0x9ccc65), hex(0x689f38));
         cairo_fill_preserve(c.cr());
@@ -121,7 +121,7 @@ void slider(const Output& out) {
     }
     {
         constexpr int S = 40;
-        Canvas c(S, S);
+        Canvas c(S, S, scale);
         cairo_t* cr = c.cr();
         cairo_arc(cr, S / 2.0, S / 2.0 - 1, 14, 0, 2 * M_PI);
         fillShadow(cr, S, S, 4, 0, 1.5, Rgba{0, 0, 0, 0.5});
@@ -137,9 +137,9 @@ void slider(const Output& out) {
     }
 }
 
-void divider(const Output& out) {
+void divider(const Output& out, int scale) {
     constexpr int w = 640, h = 50;
-    Canvas c(w, h);
+    Canvas c(w, h, scale);
     cairo_pattern_t* p = cairo_pattern_create_linear(20, 0, w - 20, 0);
     cairo_pattern_add_color_stop_rgba(p, 0, 1, 1, 1, 0);
     cairo_pattern_add_color_stop_rgba(p, 0.12, 1, 1, 1, 0.3);
@@ -152,10 +152,10 @@ void divider(const Output& out) {
     out.png(c, "ui/divider.png");
 }
 
-void stockArea(const Output& out) {
+void stockArea(const Output& out, int scale) {
     {  // Counter badge between the two card slots; the label (38 px, white) sits in its centre.
         constexpr int S = 72;
-        Canvas c(S, S);
+        Canvas c(S, S, scale);
         cairo_t* cr = c.cr();
         cairo_arc(cr, S / 2.0, S / 2.0, 31, 0, 2 * M_PI);
         fillShadow(cr, S, S, 4, 0, 1.5, Rgba{0, 0, 0, 0.45});
@@ -169,7 +169,7 @@ void stockArea(const Output& out) {
     // The draw button: a pill with a little deck and an arrow towards the waste.
     auto drawButton = [&](const char* name, const Rgba& top, const Rgba& bottom, double alpha) {
         constexpr int w = 200, h = 76;
-        Canvas c(w, h);
+        Canvas c(w, h, scale);
         cairo_t* cr = c.cr();
         cairo_push_group(cr);
         roundedRect(cr, 6, 5, w - 12, h - 13, (h - 13) / 2.0);
@@ -210,16 +210,16 @@ void stockArea(const Output& out) {
 
 }  // namespace
 
-void writeDialogs(const Output& out) {
+void writeDialogs(const Output& out, int scale) {
     // Light panels carry dark text (clear display, save notices, statistics); dark ones white text.
-    panel(out, "ui/dlg.png", 600, 560, kLight, 12);
-    panel(out, "ui/bg2.png", 600, 750, kLight, 12);
-    panel(out, "ui/dlg_min.png", 480, 400, kDark, 12);
-    panel(out, "ui/confirm.png", 542, 202, kDark, 8);
-    checkBoxes(out);
-    slider(out);
-    divider(out);
-    stockArea(out);
+    panel(out, scale, "ui/dlg.png", 600, 560, kLight, 12);
+    panel(out, scale, "ui/bg2.png", 600, 750, kLight, 12);
+    panel(out, scale, "ui/dlg_min.png", 480, 400, kDark, 12);
+    panel(out, scale, "ui/confirm.png", 542, 202, kDark, 8);
+    checkBoxes(out, scale);
+    slider(out, scale);
+    divider(out, scale);
+    stockArea(out, scale);
 }
 
 }  // namespace assetgen

@@ -237,19 +237,22 @@ void writeParticles(const Output& out) {
         cairo_surface_t* texture = cairo_image_surface_create_from_png(out.path(d.texture).c_str());
         if (cairo_surface_status(texture) != CAIRO_STATUS_SUCCESS)
             throw std::runtime_error("cannot read back " + d.texture);
-        Canvas c(kTileW, kTileH);
-        cairo_t* cr = c.cr();
-        tile(cr);
-        roundedRect(cr, 0, 0, kTileW, kTileH, 8);
-        cairo_clip(cr);
-        if (d.additive) cairo_set_operator(cr, CAIRO_OPERATOR_ADD);
-        drawSnapshot(cr, d, texture, i == 1 ? 0.13 : i == 3 ? 0.12 : 0.18, kTileW / 2.0, kTileH / 2.0);
+        for (int scale : kScales) {
+            Canvas c(kTileW, kTileH, scale);
+            cairo_t* cr = c.cr();
+            tile(cr);
+            roundedRect(cr, 0, 0, kTileW, kTileH, 8);
+            cairo_clip(cr);
+            if (d.additive) cairo_set_operator(cr, CAIRO_OPERATOR_ADD);
+            drawSnapshot(cr, d, texture, i == 1 ? 0.13 : i == 3 ? 0.12 : 0.18, kTileW / 2.0, kTileH / 2.0);
+            out.png(c, "particle" + std::to_string(i) + ".png");
+        }
         cairo_surface_destroy(texture);
-        out.png(c, "particle" + std::to_string(i) + ".png");
     }
     // "No effect": the word, in English and in Japanese, under a crossed circle.
+    for (int scale : kScales)
     for (auto [name, word] : {std::pair{"particle_none.png", "none"}, {"particle_none_ja.png", "なし"}}) {
-        Canvas c(kTileW, kTileH);
+        Canvas c(kTileW, kTileH, scale);
         cairo_t* cr = c.cr();
         tile(cr);
         setColor(cr, hex(0xffffff, 0.55));

@@ -1,5 +1,6 @@
 // The asset generator: draws every image, writes the atlases and particle definitions and
 // synthesises the sounds into an assets folder. Usage: assetgen --out DIR [--only GROUP ...]
+// Groups: backgrounds, faces, sounds, particles, backs, dialogs, icons, clear, appicon.
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -17,9 +18,9 @@
 using namespace assetgen;
 
 namespace assetgen {
-void writeCardFaces(const Output& out) {
-    writeFaceAtlases(out);
-    writeFaceSamples(out);
+void writeCardFaces(const Output& out, int style, int scale) {
+    writeFaceAtlas(out, kFaceStyles[style], scale);
+    writeFaceSample(out, kFaceStyles[style], scale);
 }
 }  // namespace assetgen
 
@@ -41,19 +42,31 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    struct Group {
-        const char* name;
-        void (*run)(const Output&);
+    // One job per group, or per scale and face style where the art comes at every scale. The
+    // slowest come first, so that the threads finish together.
+    struct Job {
+        const char* group;
+        std::function<void(const Output&)> run;
     };
-    // Slowest first, so that the threads finish together.
-    const Group groups[] = {
-        {"backgrounds", writeBackgrounds}, {"faces", writeCardFaces}, {"sounds", writeSounds},
-        {"particles", writeParticles},     {"backs", writeCardBacks}, {"dialogs", writeDialogs},
-        {"icons", writeIcons},             {"clear", writeClearArt},  {"appicon", writeAppIcon},
-    };
-    std::vector<const Group*> todo;
-    for (const Group& g : groups)
-        if (only.empty() || std::find(only.begin(), only.end(), g.name) != only.end()) todo.push_back(&g);
+    std::vector<Job> jobs = {{"backgrounds", writeBackgrounds}};
+    for (int scale : {3, 2})
+        for (int style = 0; style < int(std::size(kFaceStyles)); ++style)
+            jobs.push_back({"faces", [=](const Output& out) { writeCardFaces(out, style, scale); }});
+    for (int scale : {3, 2}) jobs.push_back({"dialogs", [=](const Output& out) { writeDialogs(out, scale); }});
+    jobs.push_back({"sounds", writeSounds});
+    for (int style = 0; style < int(std::size(kFaceStyles)); ++style)
+        jobs.push_back({"faces", [=](const Output& out) { writeCardFaces(out, style, 1); }});
+    jobs.push_back({"dialogs", [](const Output& out) { writeDialogs(out, 1); }});
+    jobs.push_back({"particles", writeParticles});
+    for (int scale : {3, 2, 1}) {
+        jobs.push_back({"clear", [=](const Output& out) { writeClearArt(out, scale); }});
+        jobs.push_back({"backs", [=](const Output& out) { writeCardBacks(out, scale); }});
+        jobs.push_back({"icons", [=](const Output& out) { writeIcons(out, scale); }});
+    }
+    jobs.push_back({"appicon", writeAppIcon});
+    std::vector<const Job*> todo;
+    for (const Job& job : jobs)
+        if (only.empty() || std::find(only.begin(), only.end(), job.group) != only.end()) todo.push_back(&job);
 
     try {
         loadFonts();
@@ -72,7 +85,7 @@ int main(int argc, char** argv) {
                 todo[i]->run(out);
             } catch (const std::exception& e) {
                 std::lock_guard lock(errorsMutex);
-                errors.push_back(std::string(todo[i]->name) + ": " + e.what());
+                errors.push_back(std::string(todo[i]->group) + ": " + e.what());
             }
         }
     };

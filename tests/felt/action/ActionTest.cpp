@@ -249,6 +249,7 @@ TEST_F(ActionFixture, PausedTargetsWaitAndDetachedNodesStartOnEntering) {
     manager->pauseTarget(node_);
     node_->runAction(FadeOut::create(0.05f));  // joins a paused target: waits as well
     EXPECT_EQ(manager->getNumberOfActiveActions(), 0u);
+    EXPECT_EQ(manager->getNumberOfActions(), 2u);
     frames(10);
     EXPECT_EQ(node_->getPosition(), Vec2(0, 0));
     EXPECT_EQ(node_->getOpacity(), 255);

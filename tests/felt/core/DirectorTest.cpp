@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "felt/action/Actions.h"
+#include "felt/backend/HeadlessView.h"
 #include "felt/core/Scheduler.h"
 #include "felt/scene/Scene.h"
 
@@ -187,3 +188,66 @@ TEST_F(DirectorTest, TheNextFrameIsDueAtOnceAtTheEarliestRestOrNever) {
 }
 
 }  // namespace
+
+namespace {
+
+struct FitCase {
+    const char* name;
+    int width, height;   // the view's pixels
+    Rect viewport;       // where the design area lands (pixels, y down)
+    Rect view;           // the whole view in design points (y up)
+};
+
+}  // namespace
+
+TEST_F(DirectorTest, ShowAllCentresTheDesignAreaAtOneScale) {
+    const FitCase cases[] = {
+        {"wide: margins left and right", 1600, 900, {500, 0, 600, 900}, {-533.3333f, 0, 1706.6666f, 960}},
+        {"square: the corner on whole pixels", 1000, 1000, {167, 0, 666.6667f, 1000}, {-160.32f, 0, 960, 960}},
+        {"tall: margins above and below", 640, 1200, {0, 120, 640, 960}, {0, -120, 640, 1200}},
+        {"the design's own aspect: no margins", 720, 1080, {0, 0, 720, 1080}, {0, 0, 640, 960}},
+    };
+    Director::setDefaultResolutionPolicy(ResolutionPolicy::SHOW_ALL);
+    for (const FitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Director::destroyInstance();
+        director_ = Director::getInstance();
+        EXPECT_EQ(director_->getResolutionPolicy(), ResolutionPolicy::SHOW_ALL);
+        director_->setView(std::make_unique<HeadlessView>(c.width, c.height));
+        director_->setDesignResolution(640, 960);
+        const Rect viewport = director_->getViewport();
+        EXPECT_NEAR(viewport.origin.x, c.viewport.origin.x, 1e-3);
+        EXPECT_NEAR(viewport.origin.y, c.viewport.origin.y, 1e-3);
+        EXPECT_NEAR(viewport.size.width, c.viewport.size.width, 1e-3);
+        EXPECT_NEAR(viewport.size.height, c.viewport.size.height, 1e-3);
+        EXPECT_NEAR(director_->getViewportScale(), c.viewport.size.width / 640, 1e-5);
+        const Rect view = director_->getViewRect();
+        EXPECT_NEAR(view.origin.x, c.view.origin.x, 0.01);
+        EXPECT_NEAR(view.origin.y, c.view.origin.y, 0.01);
+        EXPECT_NEAR(view.size.width, c.view.size.width, 0.01);
+        EXPECT_NEAR(view.size.height, c.view.size.height, 0.01);
+        // One scale for both axes: a card keeps its shape.
+        const Transform2D projection = director_->getProjection();
+        const Vec2 low = projection.apply({0, 0}), high = projection.apply({90, 128});
+        EXPECT_NEAR((high.x - low.x) / (low.y - high.y), 90.0 / 128, 1e-5);
+        // The design area's corners land on the viewport's, and a pixel maps back to its point.
+        EXPECT_NEAR(low.x, viewport.origin.x, 1e-3);
+        EXPECT_NEAR(low.y, viewport.getMaxY(), 1e-3);
+        const Vec2 corner = director_->convertToDesign({0, 0});  // the view's top left: in a margin
+        EXPECT_NEAR(corner.x, view.getMinX(), 0.01);
+        EXPECT_NEAR(corner.y, view.getMaxY(), 0.01);
+    }
+    Director::setDefaultResolutionPolicy(ResolutionPolicy::EXACT_FIT);
+}
+
+TEST_F(DirectorTest, ExactFitStretchesAnyViewOverTheDesignArea) {
+    director_->setView(std::make_unique<HeadlessView>(1600, 900));
+    director_->setDesignResolution(640, 960);
+    EXPECT_EQ(director_->getResolutionPolicy(), ResolutionPolicy::EXACT_FIT);
+    EXPECT_EQ(director_->getViewport(), Rect(0, 0, 1600, 900));
+    EXPECT_EQ(director_->getViewRect(), Rect(0, 0, 640, 960));
+    EXPECT_EQ(director_->getProjection().apply({640, 0}), Vec2(1600, 900));
+    // The policy can be chosen for one director as well.
+    director_->setResolutionPolicy(ResolutionPolicy::SHOW_ALL);
+    EXPECT_EQ(director_->getViewport(), Rect(500, 0, 600, 900));
+}

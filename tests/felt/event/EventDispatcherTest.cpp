@@ -277,10 +277,72 @@ TEST_F(EventFixture, RepeatedPressesReachOnlyTheListenersThatHearThem) {
               (Log{"once:left", "held:left", "held:left:repeat", "held:left:repeat", "held:up:left"}));
 }
 
+TEST_F(EventFixture, TheWheelGoesDownToTheFirstTakerAndStopsAtAModalVeil) {
+    // Draw order: list (z 1), then a veil (z 2) of 100 x 100 points at the origin, then a pane (z 3)
+    // that never scrolls.
+    Node* list = child(scene_, "list", 1);
+    Node* veil = child(scene_, "veil", 2);
+    Node* pane = child(scene_, "pane", 3);
+    veil->setContentSize({100, 100});
+    auto wheel = [this](Node* node, const std::string& name, bool takes) {
+        auto* listener = MouseListener::create();
+        listener->onMouseScrolled = [this, name, takes, node](Vec2, Vec2 steps, Event* event) {
+            EXPECT_EQ(event->getCurrentTarget(), node);
+            log_.push_back(name + ":" + std::to_string(static_cast<int>(steps.y)));
+            return takes;
+        };
+        dispatcher_->addListener(listener, node);
+    };
+    wheel(list, "list", true);
+    wheel(pane, "pane", false);
+    TouchListener* veilTouches = listen(veil, "veil", true, true);
+
+    // Over the veil the list below it is out of reach; the pane above declines.
+    EXPECT_FALSE(dispatcher_->dispatchMouseScrolled({50, 50}, {0, 1}));
+    EXPECT_EQ(takeLog(), (Log{"pane:1"}));
+    // Beside the veil the wheel reaches the list, which takes it.
+    EXPECT_TRUE(dispatcher_->dispatchMouseScrolled({150, 50}, {0, -2}));
+    EXPECT_EQ(takeLog(), (Log{"pane:-2", "list:-2"}));
+    // A veil that lets touches through does not stop the wheel either; nor does one of no size.
+    veilTouches->setSwallowTouches(false);
+    EXPECT_TRUE(dispatcher_->dispatchMouseScrolled({50, 50}, {0, 1}));
+    EXPECT_EQ(takeLog(), (Log{"pane:1", "list:1"}));
+    veilTouches->setSwallowTouches(true);
+    veil->setContentSize({0, 0});
+    EXPECT_TRUE(dispatcher_->dispatchMouseScrolled({0, 0}, {0, 1}));
+    EXPECT_EQ(takeLog(), (Log{"pane:1", "list:1"}));
+    // The veil's touches never heard the wheel.
+    for (const std::string& entry : log_) EXPECT_EQ(entry.rfind("veil", 0), std::string::npos);
+}
+
+TEST_F(EventFixture, EveryMouseListenerHearsThePointerMove) {
+    Node* a = child(scene_, "a");
+    Node* hidden = child(scene_, "hidden", 1);
+    hidden->setVisible(false);
+    for (Node* node : {a, hidden}) {
+        auto* listener = MouseListener::create();
+        listener->onMouseMoved = [this, node](Vec2 point, Event*) {
+            log_.push_back(node->getName() + ":" + std::to_string(static_cast<int>(point.x)));
+        };
+        dispatcher_->addListener(listener, node);
+    }
+    auto* global = MouseListener::create();
+    global->onMouseMoved = [this](Vec2, Event*) { log_.push_back("global"); };
+    dispatcher_->addListener(global, 0);
+    dispatcher_->dispatchMouseMoved({7, 3});
+    EXPECT_EQ(takeLog(), (Log{"a:7", "global"}));
+}
+
 TEST(KeyCode, NamesRoundTrip) {
-    for (KeyCode code : {KeyCode::BACK, KeyCode::ENTER, KeyCode::A, KeyCode::Z, KeyCode::F12, KeyCode::NUM_0})
+    // Every key has a name of its own (recordings write them), the last one included.
+    for (int i = 0; i <= static_cast<int>(KeyCode::ALT); ++i) {
+        const auto code = static_cast<KeyCode>(i);
         EXPECT_EQ(keyCodeFromName(keyCodeName(code)), code) << keyCodeName(code);
-    EXPECT_EQ(keyCodeFromName("Escape"), KeyCode::UNKNOWN);
+    }
+    // Escape is a key of its own, not the phone's back key.
+    EXPECT_EQ(keyCodeFromName("Escape"), KeyCode::ESCAPE);
+    EXPECT_NE(KeyCode::ESCAPE, KeyCode::BACK);
     EXPECT_EQ(keyCodeFromName("BACK"), KeyCode::BACK);
+    EXPECT_EQ(keyCodeFromName("esc"), KeyCode::UNKNOWN);
     EXPECT_EQ(keyCodeFromName(nullptr), KeyCode::UNKNOWN);
 }

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/FileSizeLimit.h"
+
 #include "felt/io/FileService.h"
 #include "felt/io/TempDir.h"
 
@@ -32,26 +34,7 @@ TEST(AtomicFile, ReplacesTheFileAndLeavesNothingElse) {
     EXPECT_EQ(dir.names(), std::vector<std::string>{"cards"});
 }
 
-// The file size limit makes write() fail with EFBIG part way through, like a full disk, even for root
-// (who ignores the permission bits that a read-only directory would rely on).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit saved_{};
-    void (*oldHandler_)(int) = nullptr;
-};
+using testsupport::FileSizeLimit;
 
 TEST(AtomicFile, AFailedWriteLeavesTheOldFileAndNoTemporary) {
     TempDir dir;

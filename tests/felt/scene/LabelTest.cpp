@@ -133,3 +133,74 @@ TEST_F(LabelTest, GlyphsFirstRasterisedByALaterLabelInTheSameFrameAreDrawn) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rows of the top two thirds of `image` that hold ink (not the clear colour): first and one past
+// the last.
+std::pair<int, int> inkRows(const Image& image) {
+    int top = -1, bottom = -1;
+    for (int y = 0; y < image.height * 2 / 3; ++y)
+        for (int x = 0; x < image.width; ++x)
+            if (image.pixelAt(x, y).r > 128) {
+                if (top < 0) top = y;
+                bottom = y + 1;
+                break;
+            }
+    return {top, bottom};
+}
+
+// Text in a view of twice the pixels: laid out as at 1x (the same content size, so every layout
+// around it holds), drawn from glyphs rasterised at twice the size, and drawn again at 1x in a 1x
+// view without being laid out again.
+TEST_F(LabelTest, TextIsRasterisedAtTheSizeItHasOnTheScreen) {
+    constexpr int kSize = 27;  // a size no other test uses, so the font caches start empty
+    Label* oneX = Label::createWithSystemFont("Hg Ab", kSize);
+    ASSERT_NE(oneX, nullptr);
+    const Size points = oneX->getContentSize();
+    const std::pair<int, int> rows1 = [&] {
+        oneX->setPosition(320, 480);
+        scene_->addChild(oneX);
+        return inkRows(view_->capture());
+    }();
+    oneX->removeFromParent();
+
+    Font* design = Font::get(oneX->getFontFile(), kSize);
+    ASSERT_NE(design, nullptr);
+    const std::size_t designGlyphs = design->getRasterisedCount();
+
+    auto twice = std::make_unique<HeadlessView>(1280, 1920);
+    HeadlessView* view2 = twice.get();
+    director_->setView(std::move(twice));
+    Label* label = Label::createWithSystemFont("Hg Ab", kSize);
+    Label* other = Label::createWithSystemFont("xyz", kSize);  // glyphs the 1x label did not have
+    ASSERT_TRUE(label && other);
+    label->setPosition(320, 480);
+    other->setPosition(320, 100);
+    scene_->addChild(label);
+    scene_->addChild(other);
+    EXPECT_EQ(label->getContentSize(), points);
+    const std::size_t layouts = label->getLayoutCount();
+    const std::pair<int, int> rows2 = inkRows(view2->capture());
+    const std::shared_ptr<Font> big = Font::forScale(label->getFontFile(), kSize, 2);
+    EXPECT_EQ(big->getPixelSize(), 2 * kSize);
+    EXPECT_GE(big->getRasterisedCount(), 5u) << "its glyphs come from the 54-pixel font";
+    EXPECT_EQ(design->getRasterisedCount(), designGlyphs) << "the 27-pixel font only measured 'xyz'";
+    // Twice the height in pixels, within what hinting at each size rounds.
+    const float heightRatio = float(rows2.second - rows2.first) / float(rows1.second - rows1.first);
+    EXPECT_NEAR(heightRatio, 2.0f, 0.16f);
+    EXPECT_NEAR(rows2.first, 2 * rows1.first, 3);
+
+    // Into a 1x view again: the glyphs of the design size, the same layout.
+    auto back = std::make_unique<HeadlessView>();
+    HeadlessView* view1 = back.get();
+    director_->setView(std::move(back));
+    other->removeFromParent();
+    EXPECT_EQ(inkRows(view1->capture()), rows1);
+    EXPECT_EQ(label->getLayoutCount(), layouts);
+    scene_->addChild(other);
+    view1->capture();
+    EXPECT_EQ(design->getRasterisedCount(), designGlyphs + 3) << "now 'xyz' at 27 pixels too";
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "felt/event/EventListener.h"
+#include "felt/scene/Layer.h"
 #include "felt/ui/Slider.h"
 #include "felt/ui/UiFixture.h"
 
@@ -259,3 +260,42 @@ TEST_F(ListViewTest, HiddenOrDisabledListPassesNothingToItsRows) {
 }
 
 }  // namespace
+
+TEST_F(ListViewTest, TheWheelScrollsTheListUnderThePointerWithinItsEnds) {
+    struct Step {
+        const char* name;
+        Vec2 point;
+        float steps;       // y > 0: away from the user, back towards the top
+        bool taken;
+        float offset;      // afterwards
+    };
+    const float max = 1018 - 300;
+    const Step steps[] = {
+        {"a notch towards the user scrolls down", {320, 250}, -1, true, ListView::kWheelStep},
+        {"fractions of a touchpad add up", {320, 250}, -0.5f, true, 1.5f * ListView::kWheelStep},
+        {"back up past the top stops at it", {320, 250}, 9, true, 0},
+        {"below the list nothing scrolls", {320, 50}, -1, false, 0},
+        {"far down stops at the bottom", {10, 390}, -100, true, max},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        EXPECT_EQ(view().mouseScrolled(step.point, {0, step.steps}), step.taken);
+        EXPECT_FLOAT_EQ(list_->getScrollOffset(), step.offset);
+    }
+    EXPECT_GT(list_->getScrollBarOpacity(), 0);
+    EXPECT_TRUE(log_.empty());  // no row heard anything
+}
+
+TEST_F(ListViewTest, TheWheelDoesNotReachAListUnderAModalVeil) {
+    Layer* veil = Layer::create();
+    scene->addChild(veil, 5);
+    auto* claims = TouchListener::create();
+    claims->setSwallowTouches(true);
+    claims->onTouchBegan = [](Touch*, Event*) { return true; };
+    events().addListener(claims, veil);
+    EXPECT_FALSE(view().mouseScrolled({320, 250}, {0, -1}));
+    EXPECT_FLOAT_EQ(list_->getScrollOffset(), 0);
+    veil->removeFromParent();  // gone: the wheel reaches the list again
+    EXPECT_TRUE(view().mouseScrolled({320, 250}, {0, -1}));
+    EXPECT_FLOAT_EQ(list_->getScrollOffset(), ListView::kWheelStep);
+}

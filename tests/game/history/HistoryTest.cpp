@@ -60,13 +60,18 @@ TEST(History, UndoReturnsNewestFirstThenEmpties) {
     expectCard(pair.getToCard(), 1, Card::SPADES, Card::OPENED);
     EXPECT_FALSE(history.canUndo());
 
-    // A caller error, but not a crash: an empty record with the safe readings.
+    // A caller error: a debug build stops at it; a release build answers an empty record with the
+    // safe readings instead of crashing.
+#ifndef NDEBUG
+    EXPECT_DEATH(history.undo(), "undo on an empty history");
+#else
     Command none = history.undo();
     EXPECT_EQ(none.getType(), Command::REMOVE_CARDS);
     EXPECT_EQ(none.getFromX(), Command::NO_CARD_POS);
     EXPECT_EQ(none.getToY(), Command::NO_CARD_POS);
     expectCard(none.getFromCard(), -1, Card::NONE, Card::NOT_OPENED);
     EXPECT_FALSE(none.isWellFormed());
+#endif
 }
 
 TEST(History, RecycleRecordsTheTopWastePlace) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 
@@ -151,6 +152,32 @@ TEST_F(MainSceneTest, SavedGamesResumeExactlyAsTheyWereLeft) {
         {"no waste shown", [&] { tap(centre(4, 6)); }},
         {"both waste cards and older waste", [&] { draws(5); }},
         {"after a recycle", [&] { draws(27); }},
+        {"a draw over a played card, taken back after a recycle",
+         [&] {
+             // h04 (entry 1) is played with d09; after the recycle h03 is drawn, the next draw skips
+             // entry 1 for h05, and its undo leaves the cursor on entry 2: the entry just before it
+             // was played while h03 is shown on top.
+             draws(2);
+             tap(game->getDeck()->getCard1()->getPosition());  // h04 + d09, then h05 comes by itself
+             idle();
+             draws(21 + 1 + 1 + 1);  // the rest of the stock, the recycle, h03, h05
+             ASSERT_TRUE(game->getDeck()->getCard1()->getCard()->isSame(Card(5, Card::HEARTS)));
+             game->onUndoCommand();
+             idle();
+             ASSERT_EQ(game->getDeck()->getStackIndex(), 2);
+             ASSERT_FALSE(game->getDeck()->getStack()[1].valid);
+             ASSERT_TRUE(game->getDeck()->getCard1()->getCard()->isSame(Card(3, Card::HEARTS)));
+         }},
+        {"a recycle taken back",
+         [&] {
+             draws(2);
+             tap(game->getDeck()->getCard1()->getPosition());  // h04 + d09
+             idle();
+             draws(21 + 1);
+             game->onUndoCommand();
+             idle();
+             ASSERT_EQ(game->getDeck()->getStackIndex(), 24);
+         }},
         {"the stock played out",
          [&] {
              // The table of a game played down to its top two rows, stock and waste all played.
@@ -218,6 +245,73 @@ TEST_F(MainSceneTest, SavedGamesTheGameWritesPassTheCheck) {
     tap(game->getDeck()->getCard1()->getPosition());
     idle();
     check();
+}
+
+TEST_F(MainSceneTest, AStockThatNoPlayLeavesIsRefusedWithItsReason) {
+    // Three draws: h05 on top (entry 2), h04 under it, h03 hidden; the King d13 is gone.
+    start(packDeal());
+    tap(centre(4, 6));
+    idle();
+    for (int i = 0; i < 3; ++i) {
+        game->onDrawCommand();
+        idle();
+    }
+    game->saveCardsInfo();
+    const VariantMap good = savedGame();
+    ASSERT_TRUE(SavedGame::isValid(good));
+    auto stock = [](VariantMap& m) -> VariantMap& { return m["d"].asValueMap(); };
+    auto moves = [](VariantMap& m) -> VariantList& { return m["h"].asValueVector(); };
+    const struct {
+        const char* what;
+        std::function<void(VariantMap&)> edit;
+        const char* reason;
+    } cases[] = {
+        {"no second waste card", [&](VariantMap& m) { stock(m).erase("card2"); },
+         "the shown waste cards are not the newest in play"},
+        {"an older second waste card",
+         [&](VariantMap& m) {
+             stock(m)["card2"] = stock(m)["stack"].asValueVector()[0].asValueMap()["card"];
+         },
+         "the shown waste cards are not the newest in play"},
+        {"no top card while the stock and the waste hold cards",
+         [&](VariantMap& m) {
+             stock(m)["card2"] = stock(m)["card1"];
+             stock(m).erase("card1");
+         },
+         "the top waste place is empty while the stock and the waste hold cards"},
+        {"a counter off by one", [&](VariantMap& m) { stock(m)["remain"] = 20; },
+         "the stock's counter is not its cards in play"},
+        {"the newest draw not on top", [&](VariantMap& m) { std::swap(moves(m)[2], moves(m)[3]); },
+         "a recorded draw is not the top waste card"},
+        {"a recycle with the waste still out",
+         [&](VariantMap& m) { moves(m).push_back(Command(true).getValues()); },
+         "a recorded recycle has waste cards in play after it"},
+        {"a waste card put back under the newest",
+         [&](VariantMap& m) {
+             // h03 played as the second waste card with d10 (1,6), which never was the second card.
+             stock(m)["stack"].asValueVector()[0].asValueMap()["valid"] = false;
+             VariantMap& pyramid = m["p"].asValueMap();
+             pyramid["c_6"].asValueVector()[1] = VariantMap{{"valid", false}};
+             VariantList& active = pyramid["active"].asValueVector();
+             active.erase(std::remove_if(active.begin(), active.end(),
+                                         [](const Variant& e) {
+                                             return e.asValueMap().at("x").asInt() == 1 &&
+                                                    e.asValueMap().at("y").asInt() == 6;
+                                         }),
+                          active.end());
+             const Card d10(10, Card::DIAMONDS), h03(3, Card::HEARTS);
+             moves(m).push_back(Command(1, 6, -3, -3, &d10, &h03).getValues());
+         },
+         "taking the moves back: the shown waste cards are not the newest in play"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        VariantMap bad = good;
+        c.edit(bad);
+        std::string reason;
+        EXPECT_FALSE(SavedGame::isValid(bad, &reason));
+        EXPECT_EQ(reason, c.reason);
+    }
 }
 
 TEST_F(MainSceneTest, ADamagedSavedGameGivesACleanDeal) {
@@ -371,35 +465,64 @@ TEST_F(MainSceneTest, OnlyALaunchResumesTheSavedGame) {
 }
 
 TEST_F(MainSceneTest, UndoOfARecordTheStockCannotTakeBackDoesNotFreezeTheGame) {
-    // Saved games that pass the check but whose newest record the stock cannot take back as it
-    // stands: the waste King h13 (entry 10) played while the cursor is at 0, and a draw taken back
-    // with no waste card shown. The undo may do nothing, but the game must go on.
+    // Records that cannot be taken back as the table stands: the waste King h13 (entry 10) and the
+    // waste pair h10 + h03 (entries 7 and 0) played while the cursor is at 0, a draw taken back with no waste
+    // card shown, the King d13 put back on its place while it lies there. No play leaves them, so a saved
+    // game that holds them is refused; should one reach the scene all the same, the undo may do nothing, but
+    // the game must go on.
     start(packDeal());
     game->saveCardsInfo();
     const VariantMap good = felt::FileService::shared().readVariantMap(MainScene::savedGamePath());
-    const Card h13(13, Card::HEARTS), h03(3, Card::HEARTS);
-    const std::vector<std::pair<const char*, std::function<void(VariantMap&)>>> cases = {
+    const Card h13(13, Card::HEARTS), h10(10, Card::HEARTS), h03(3, Card::HEARTS), d13(13, Card::DIAMONDS);
+    const struct {
+        const char* what;
+        std::function<void(VariantMap&)> edit;
+        const char* reason;
+    } cases[] = {
         {"waste King above the cursor",
          [&](VariantMap& m) {
              m["d"].asValueMap()["stack"].asValueVector()[10].asValueMap()["valid"] = false;
              m["d"].asValueMap()["remain"] = 23;
              m["h"].asValueVector().push_back(Command(-1, -1, -2, -2, &h13, &h13).getValues());
-         }},
+         },
+         "a recorded waste card cannot go back below the stock's cursor"},
+        {"waste pair above the cursor",
+         [&](VariantMap& m) {
+             for (int entry : {0, 7})
+                 m["d"].asValueMap()["stack"].asValueVector()[entry].asValueMap()["valid"] = false;
+             m["d"].asValueMap()["remain"] = 22;
+             m["h"].asValueVector().push_back(Command(-1, -1, -3, -3, &h10, &h03).getValues());
+         },
+         "a recorded waste card cannot go back below the stock's cursor"},
         {"draw with no waste shown",
-         [&](VariantMap& m) { m["h"].asValueVector().push_back(Command(&h03).getValues()); }},
+         [&](VariantMap& m) { m["h"].asValueVector().push_back(Command(&h03).getValues()); },
+         "a recorded draw is not the top waste card"},
+        {"tableau King put back onto itself",
+         [&](VariantMap& m) {
+             m["h"].asValueVector().push_back(Command(4, 6, -2, -2, &d13, &d13).getValues());
+         },
+         "a recorded move does not fit the table"},
     };
-    for (const auto& [what, edit] : cases) {
-        SCOPED_TRACE(what);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         VariantMap saved = good;
-        edit(saved);
+        c.edit(saved);
         std::string reason;
-        ASSERT_TRUE(SavedGame::isValid(saved, &reason)) << reason;
-        ASSERT_TRUE(felt::FileService::shared().writeVariantMap(saved, MainScene::savedGamePath()));
-        start();
+        EXPECT_FALSE(SavedGame::isValid(saved, &reason));
+        EXPECT_EQ(reason, c.reason);
+
+        start(packDeal());
+        ASSERT_TRUE(game->getDeck()->restore(saved, "d"));
+        History history;
+        history.restore(saved, "h");
+        game->setHistory(history);
+        game->dispStack();
         ASSERT_TRUE(game->historyRef().canUndo());
         game->onUndoCommand();
         idle();
         EXPECT_FALSE(game->isMoveAnimating());
+        // No action waits on a card that stayed off the table: it would wait for ever.
+        EXPECT_EQ(director->getActionManager()->getNumberOfActions(), 0u);
         game->onDrawCommand();
         idle();
         EXPECT_NE(game->getDeck()->getCard1(), nullptr);

@@ -375,6 +375,8 @@ protected:
             EXPECT_EQ(game->getTouchedCard(), nullptr);
         }
         EXPECT_EQ(director->getActionManager()->getNumberOfActiveActions(), 0u);
+        // Nor waiting on a node off the scene (it would wait for ever).
+        EXPECT_EQ(director->getActionManager()->getNumberOfActions(), 0u);
 
         // Every card sprite on the layer is a card on the table or a shown waste card.
         EXPECT_EQ(cardSprites(), pyramidCards() + shownWasteCards());

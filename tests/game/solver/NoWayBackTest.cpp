@@ -99,6 +99,8 @@ TEST_F(NoWayBackTest, TheLosingMoveRaisesTheNoticeWithTheUndosBack) {
     settle();
     ASSERT_EQ(verdictHere(), Verdict::NOT_WINNABLE);
     EXPECT_EQ(noticeText(), std::string(kLost) + "\n1 undo leads back to a winnable game.");
+    // Under the dialogs, which may open over it (the dead end's comes first).
+    EXPECT_LT(notice()->getLocalZOrder(), MainScene::DIALOG_Z);
 
     // Playing on, and undoing within the lost game, says nothing more.
     notice()->close();

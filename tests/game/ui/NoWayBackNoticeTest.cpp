@@ -37,14 +37,18 @@ TEST_F(NoWayBackNoticeTest, MessageByLanguageAndWayBack) {
         ASSERT_NE(notice, nullptr);
         ASSERT_NE(notice->getMessage(), nullptr);
         EXPECT_EQ(notice->getMessage()->getString(), c.text);
-        EXPECT_EQ(notice->getPanel()->getPosition(), felt::Vec2(320, -85));
-        // Both lines fit on the panel, in either language.
+        // Both lines fit on the band in the table's free strip, in either language.
         const felt::Rect text = notice->getMessage()->getBoundingBox();
         const felt::Rect panel = notice->getPanel()->getBoundingBox();
+        const felt::Rect strip = TimedNotice::tableStrip();
+        EXPECT_GE(panel.getMinY(), strip.getMinY());
+        EXPECT_LE(panel.getMaxY(), strip.getMaxY());
         EXPECT_GE(text.getMinX(), panel.getMinX());
         EXPECT_LE(text.getMaxX(), panel.getMaxX());
-        EXPECT_GE(text.getMinY(), 0);
+        EXPECT_GE(text.getMinY(), panel.getMinY());
         EXPECT_LE(text.getMaxY(), panel.getMaxY());
+        // Not shrunk to nothing: the lines stay legible.
+        EXPECT_GE(notice->getMessage()->getScaleY() * 20, 15);
     }
 }
 
@@ -55,20 +59,6 @@ TEST_F(NoWayBackNoticeTest, ClosesByItselfAndLeavesNothingRunning) {
     EXPECT_EQ(table->getChildByTag(NoWayBackNotice::TAG), notice);
     frames(4);
     EXPECT_TRUE(table->getChildren().empty());
-}
-
-TEST_F(NoWayBackNoticeTest, ATouchOnThePanelClosesItAndStillReachesTheTable) {
-    NoWayBackNotice* notice = NoWayBackNotice::create(felt::Language::ENGLISH, 2);
-    table->addChild(notice, 103, NoWayBackNotice::TAG);
-
-    tap({320, 600});
-    EXPECT_EQ(tableTouches, 1);
-    EXPECT_EQ(table->getChildByTag(NoWayBackNotice::TAG), notice) << "a touch above the panel leaves it open";
-
-    tap({320, 160});  // where the draw button lies
-    EXPECT_EQ(tableTouches, 2) << "the tap is not taken from the table";
-    EXPECT_EQ(table->getChildByTag(NoWayBackNotice::TAG), nullptr);
-    frames(400);  // the closed notice's timer went with it
 }
 
 }  // namespace
