@@ -130,14 +130,19 @@ void SdlRenderDevice::setPartialRedraws(bool on) {
     dropCaches();
 }
 
-void SdlRenderDevice::dropCaches() {
+void SdlRenderDevice::releasePartTextures() {
     if (cache_) SDL_DestroyTexture(sdlTexture(cache_));
     if (scratch_) SDL_DestroyTexture(sdlTexture(scratch_));
     cache_ = scratch_ = nullptr;
-    cacheWidth_ = cacheHeight_ = scratchWidth_ = scratchHeight_ = 0;
+    scratchWidth_ = scratchHeight_ = 0;
     cacheValid_ = false;
     cachedCalls_ = 0;
     cached_.reset();
+}
+
+void SdlRenderDevice::dropCaches() {
+    releasePartTextures();
+    cacheWidth_ = cacheHeight_ = 0;
     shown_.reset();
 }
 
@@ -420,6 +425,9 @@ void SdlRenderDevice::drawKept() {
         dropOldPixels();
         return;
     }
+    // A whole redraw lets go of the partial ones' textures: what changed this much (a new table, a
+    // dialog) is often followed by more loading, and a later partial redraw makes them again.
+    releasePartTextures();
     SDL_SetRenderTarget(sdlRenderer(renderer_), nullptr);
     SDL_SetRenderDrawBlendMode(sdlRenderer(renderer_), SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(sdlRenderer(renderer_), a.r, a.g, a.b, a.a);
@@ -639,13 +647,16 @@ bool SdlRenderDevice::drawPart(int width, int height) {
     span = {std::max(span.x0, 0), std::max(span.y0, 0), std::min(span.x1, width), std::min(span.y1, height)};
     if (areaOf(span) * 100 > outputArea * kMostScratchPercent) return false;
 
-    // 3. The cache holds the draws before the first change: drawn on, or again from the clear.
-    if (!cache_) {
-        cache_ = SDL_CreateTexture(r, outputFormat_, SDL_TEXTUREACCESS_TARGET, width, height);
-        cacheValid_ = false;
-        if (!cache_) return false;
-    }
-    bool reusable = cacheValid_ && cachedCalls_ <= first;
+    // 3. The cache holds the draws before the first change under a part of the output that takes in
+    //    the changed part. Kept while those draws and that part stay; otherwise they are drawn whole
+    //    into an output-sized texture that lives only for this, and the part is copied out of it (a
+    //    whole output kept for a label would cost a window's pixels: 10 MB at 2x).
+    Box dirtySpan = boxes.front();
+    for (const Box& b : boxes) dirtySpan = unionOf(dirtySpan, b);
+    const auto within = [](const Box& inner, const auto& outer) {
+        return inner.x0 >= outer.x0 && inner.y0 >= outer.y0 && inner.x1 <= outer.x1 && inner.y1 <= outer.y1;
+    };
+    bool reusable = cache_ && cacheValid_ && cachedCalls_ == first && within(dirtySpan, cacheBox_);
     for (std::size_t i = 0; reusable && i < cachedCalls_; ++i) {
         const Call& a = now.calls[i];
         const Call& b = cached_.calls[i];
@@ -658,16 +669,35 @@ bool SdlRenderDevice::drawPart(int width, int height) {
                        now.vertices.begin() + a.firstVertex + a.vertexCount,
                        cached_.vertices.begin() + b.firstVertex, sameVertex);
     }
-    SDL_SetRenderTarget(r, sdlTexture(cache_));
     if (!reusable) {
+        cacheValid_ = false;
+        if (cache_) SDL_DestroyTexture(sdlTexture(cache_));
+        cache_ = nullptr;
+        SDL_Texture* whole = SDL_CreateTexture(r, outputFormat_, SDL_TEXTUREACCESS_TARGET, width, height);
+        if (!whole) return false;
+        SDL_SetRenderTarget(r, whole);
         const Color4B c = now.clearColor;
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
         SDL_RenderClear(r);
+        replay(now, 0, first);
+        const SDL_Rect part{dirtySpan.x0, dirtySpan.y0, dirtySpan.x1 - dirtySpan.x0, dirtySpan.y1 - dirtySpan.y0};
+        cache_ = SDL_CreateTexture(r, outputFormat_, SDL_TEXTUREACCESS_TARGET, part.w, part.h);
+        if (cache_) {
+            SDL_SetRenderTarget(r, sdlTexture(cache_));
+            SDL_SetTextureBlendMode(whole, SDL_BLENDMODE_NONE);
+            const SDL_Rect to{0, 0, part.w, part.h};
+            SDL_RenderCopy(r, whole, &part, &to);
+        }
+        SDL_DestroyTexture(whole);
+        if (!cache_) {
+            SDL_SetRenderTarget(r, nullptr);
+            return false;
+        }
+        cacheBox_ = {dirtySpan.x0, dirtySpan.y0, dirtySpan.x1, dirtySpan.y1};
         cached_.reset();
         cachedCalls_ = 0;
     }
-    replay(now, cachedCalls_, first);
     for (std::size_t i = cachedCalls_; i < first; ++i) {
         Call c = now.calls[i];
         const Vertex* v = now.vertices.data() + c.firstVertex;
@@ -718,7 +748,7 @@ bool SdlRenderDevice::drawPart(int width, int height) {
     SDL_SetRenderTarget(r, sdlTexture(scratch_));
     SDL_SetTextureBlendMode(sdlTexture(cache_), SDL_BLENDMODE_NONE);
     for (const Box& d : boxes) {
-        const SDL_Rect from{d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0};
+        const SDL_Rect from{d.x0 - cacheBox_.x0, d.y0 - cacheBox_.y0, d.x1 - d.x0, d.y1 - d.y0};
         const SDL_Rect to{d.x0 - ox, d.y0 - oy, from.w, from.h};
         SDL_RenderCopy(r, sdlTexture(cache_), &from, &to);
     }

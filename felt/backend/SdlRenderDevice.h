@@ -6,7 +6,9 @@
 // the output they change is drawn again; the rest keeps its pixels and is not sent to the display.
 // The changed part gets exactly the pixels a whole redraw would give: the software renderer's
 // scaled blits sample differently when clipped, so nothing is drawn clipped. The draws before the
-// first changed one come from a cache of their own (the table under the clock's label), and the
+// first changed one come from a cache of their own (the table under the clock's label: only the part
+// of the output under the changed part, drawn whole in a texture of the output's size that is let go
+// at once), and the
 // later draws that touch the changed part are drawn whole into a scratch texture, whose changed part
 // is then copied out. A frame that changes most of the output, draws into a texture, reads the
 // output back or destroys a texture it drew with is drawn whole.
@@ -100,6 +102,8 @@ private:
     void drawKept();
     bool drawPart(int width, int height);
     void dropCaches();
+    // Destroys the cache and the scratch (they are made again when needed).
+    void releasePartTextures();
 
     void* renderer_ = nullptr;  // SDL_Renderer
     void* surface_ = nullptr;   // SDL_Surface of an off-screen device (owned)
@@ -115,11 +119,14 @@ private:
     Frame cached_;           // the draws the cache holds, [0, cachedCalls_) of a frame
     std::size_t cachedCalls_ = 0;
     bool cacheValid_ = false;
-    void* cache_ = nullptr;                 // SDL_Texture: the output's draws before the first change
+    void* cache_ = nullptr;                 // SDL_Texture: the output's draws before the first change, under cacheBox_
     void* scratch_ = nullptr;               // SDL_Texture: where the later draws are drawn whole
     std::vector<void*> oldPixels_;          // SDL_Textures of keepOldPixels, until the present
     std::vector<Vertex> moved_;             // the vertices of a draw into the scratch
-    int cacheWidth_ = 0, cacheHeight_ = 0;  // the output's size, which the cache has
+    int cacheWidth_ = 0, cacheHeight_ = 0;  // the output's size, which the cache was made for
+    struct CacheBox {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // output pixels
+    } cacheBox_;
     int scratchWidth_ = 0, scratchHeight_ = 0;
     std::uint32_t outputFormat_ = 0;
     std::int64_t lastDrawnArea_ = 0;
