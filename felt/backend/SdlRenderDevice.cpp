@@ -447,6 +447,9 @@ struct Box {
     int x0, y0, x1, y1;
 };
 
+// Output pixels the cache of the draws under a changed part takes in around it, at least.
+constexpr int kCacheMargin = 64;
+
 Box unionOf(const Box& a, const Box& b) {
     return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
 }
@@ -681,6 +684,11 @@ bool SdlRenderDevice::drawPart(int width, int height) {
         SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
         SDL_RenderClear(r);
         replay(now, 0, first);
+        // With a margin: the next changes nearby (the clock's next digit, a glyph of another width)
+        // find their part in it too.
+        const int margin = kCacheMargin;
+        dirtySpan = {std::max(dirtySpan.x0 - margin, 0), std::max(dirtySpan.y0 - margin, 0),
+                     std::min(dirtySpan.x1 + margin, width), std::min(dirtySpan.y1 + margin, height)};
         const SDL_Rect part{dirtySpan.x0, dirtySpan.y0, dirtySpan.x1 - dirtySpan.x0, dirtySpan.y1 - dirtySpan.y0};
         cache_ = SDL_CreateTexture(r, outputFormat_, SDL_TEXTUREACCESS_TARGET, part.w, part.h);
         if (cache_) {
