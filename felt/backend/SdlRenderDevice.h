@@ -7,8 +7,8 @@
 // The changed part gets exactly the pixels a whole redraw would give: the software renderer's
 // scaled blits sample differently when clipped, so nothing is drawn clipped. The draws before the
 // first changed one come from a cache of their own (the table under the clock's label: only the part
-// of the output under the changed part, drawn whole in a texture of the output's size that is let go
-// at once), and the
+// of the output under the changed part and 64 pixels around it, drawn whole in a texture of the
+// output's size that is let go at once; nothing is kept across a whole redraw), and the
 // later draws that touch the changed part are drawn whole into a scratch texture, whose changed part
 // is then copied out. A frame that changes most of the output, draws into a texture, reads the
 // output back or destroys a texture it drew with is drawn whole.
