@@ -21,12 +21,11 @@ foreach(stand_in JPEG::JPEG PNG::PNG)
   endif()
 endforeach()
 find_package(SDL2_image REQUIRED CONFIG)
-find_package(SDL2_ttf REQUIRED CONFIG)
 find_package(SDL2_mixer REQUIRED CONFIG)
 
 add_library(tavolin8_web_sdl2 INTERFACE)
-target_link_libraries(tavolin8_web_sdl2 INTERFACE SDL2_image::SDL2_image-static SDL2_ttf::SDL2_ttf-static
-                      SDL2_mixer::SDL2_mixer-static SDL2::SDL2-static)
+target_link_libraries(tavolin8_web_sdl2 INTERFACE SDL2_image::SDL2_image-static SDL2_mixer::SDL2_mixer-static
+                      SDL2::SDL2-static)
 add_library(PkgConfig::SDL2 ALIAS tavolin8_web_sdl2)
 
 # One thread: the build uses no shared memory, so it runs on any static host (felt/core/Worker.h).

@@ -1,4 +1,6 @@
-// Image files: PNG and JPEG in, PNG (with alpha) out, through SDL2_image.
+// Image files: PNG and JPEG in, PNG (with alpha) out. The common PNG (8-bit RGB or RGBA, every image
+// the game ships) is decoded here with libdeflate; other PNGs, JPEG and the writing go through
+// SDL2_image.
 #pragma once
 
 #include <cstddef>
@@ -39,6 +41,18 @@ std::optional<ImageSize> pngOrJpegSize(std::string_view bytes);
 // which in a few words ("30000 x 30000 pixels, more than 64000000").
 std::optional<Image> loadImageFile(const std::string& path, std::string* why = nullptr,
                                    std::uint64_t maxPixels = kMaxImagePixels);
+// Starts decoding the image file `path` on a worker thread, after the checks loadImageFile makes
+// before it decodes (the file read whole, its kind and header, `maxPixels`, a PNG's chunks): the size
+// its header declares, or nothing with `why` as loadImageFile says it. The next loadImageFile of
+// that path (from any thread) takes the decoded image, waiting for it, or decoding it itself when no
+// worker has begun it; a decoding that fails is said once on stderr (log::cannotLoad) and gives
+// nothing. For the images a frame needs at once, the first frame's: they decode side by side while
+// the scene is built. A few workers (one fewer than the processors the process may use, at most
+// three) end when there is nothing left to decode.
+std::optional<ImageSize> decodeAhead(const std::string& path, std::string* why = nullptr,
+                                     std::uint64_t maxPixels = kMaxImagePixels);
+// Drops a decoding started for `path` (its file changed, or what needed it is gone).
+void forgetDecodedAhead(const std::string& path);
 // SDL_image's PNG reader does not notice the end of its input: a PNG whose chunks run past the end
 // (a cut-off copy, a damaged disk) makes it loop for ever. True when `bytes` are not a PNG, or when
 // every chunk lies inside them up to IEND. loadImageFile refuses a PNG that fails it.

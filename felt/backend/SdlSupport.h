@@ -22,7 +22,5 @@ std::string displayProblem();
 void handleDisplayLoss();
 // SDL2_image (PNG, JPEG).
 bool initImage();
-// SDL2_ttf.
-bool initFonts();
 
 }  // namespace felt::sdl

@@ -338,7 +338,9 @@ void SdlView::present() {
     if (!device_) return;
     const bool first = !shown_;
     if (first) {
-        // Mapped before the frame goes out, so the first thing on screen is this frame.
+        // Mapped once the frame is drawn and before it goes out, so the first thing on screen is
+        // this frame.
+        device_->drawKeptFrame();
         SDL_ShowWindow(sdlWindow(window_));
         shown_ = true;
     }
@@ -374,7 +376,7 @@ bool SdlView::windowKey(const void* raw) {
     return true;
 }
 
-void SdlView::processEvents(double timeoutSeconds) {
+void SdlView::showWhileStopped() {
     // A loop stopped before its first frame (sent to the background at once) draws nothing until it
     // starts again: the window shows up anyway, or nobody could bring the game back.
     if (!shown_ && window_ && !Director::getInstance()->isAnimating()) {
@@ -382,9 +384,27 @@ void SdlView::processEvents(double timeoutSeconds) {
         shown_ = true;
         setWindowIcon(sdlWindow(window_));
     }
+}
+
+namespace {
+// The next event (left in the queue when `event` is null), waiting as long as `timeoutSeconds`
+// says (negative: without a limit); true when there is one.
+bool nextEvent(SDL_Event* event, double timeoutSeconds) {
+    if (timeoutSeconds < 0) return SDL_WaitEvent(event) != 0;
+    const int timeoutMs = static_cast<int>(std::ceil(timeoutSeconds * 1000));
+    return timeoutMs > 0 ? SDL_WaitEventTimeout(event, timeoutMs) != 0 : SDL_PollEvent(event) != 0;
+}
+}  // namespace
+
+bool SdlView::waitForEvent(double timeoutSeconds) {
+    showWhileStopped();
+    return nextEvent(nullptr, timeoutSeconds);
+}
+
+void SdlView::processEvents(double timeoutSeconds) {
+    showWhileStopped();
     SDL_Event event;
-    int timeoutMs = static_cast<int>(std::ceil(std::max(0.0, timeoutSeconds) * 1000));
-    bool have = timeoutMs > 0 ? SDL_WaitEventTimeout(&event, timeoutMs) != 0 : SDL_PollEvent(&event) != 0;
+    bool have = nextEvent(&event, timeoutSeconds);
     while (have) {
         handleEvent(&event);
         have = SDL_PollEvent(&event) != 0;

@@ -46,6 +46,7 @@ public:
     RenderDevice* getRenderDevice() override;
     Size getFrameSize() const override;
     void processEvents(double timeoutSeconds) override;
+    bool waitForEvent(double timeoutSeconds) override;
     void wake() override;
     void present() override;
     std::optional<WindowGeometry> getWindowGeometry() const override;
@@ -67,6 +68,7 @@ protected:
 private:
     SdlView() = default;
     void handleEvent(const void* event);
+    void showWhileStopped();
     // True when the key press was the window's own (fullscreen) and is not the game's.
     bool windowKey(const void* keyEvent);
     void noteNormalGeometry();

@@ -87,8 +87,15 @@ public:
     virtual RenderDevice* getRenderDevice() = 0;
     // The drawable size in pixels.
     virtual Size getFrameSize() const = 0;
-    // Handles window and input events, waiting at most `timeoutSeconds` for the first (0: none).
+    // Handles window and input events, waiting at most `timeoutSeconds` for the first (0: none;
+    // negative: as long as it takes).
     virtual void processEvents(double timeoutSeconds) = 0;
+    // Waits as processEvents does for an event (or a wake()), but leaves it to processEvents: true
+    // when one is there. A view without a queue of its own (headless) answers false at once.
+    virtual bool waitForEvent(double timeoutSeconds) {
+        (void)timeoutSeconds;
+        return false;
+    }
     // Interrupts a wait in processEvents. The only call that is safe from any thread.
     virtual void wake() {}
     // Shows what was drawn.

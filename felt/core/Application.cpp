@@ -1,8 +1,12 @@
 #include "felt/core/Application.h"
 
+#include <malloc.h>
+
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 
+#include "felt/audio/Audio.h"
 #include "felt/backend/HeadlessView.h"
 #include "felt/backend/Screenshot.h"
 #include "felt/backend/View.h"
@@ -15,6 +19,8 @@ namespace felt {
 
 namespace {
 Application* instance = nullptr;
+// Allocations of this size and more are mapped from the system on their own (glibc's default start).
+constexpr int kDirectAllocationBytes = 128 * 1024;
 std::optional<Language> languageOverride;
 }  // namespace
 
@@ -24,6 +30,12 @@ Application* Application::getInstance() {
 
 Application::Application() {
     instance = this;
+#if defined(__GLIBC__)
+    // Images and textures (a few megabytes each, decoded on workers, freed once uploaded) come from
+    // the system and go back to it when freed. glibc's default would raise its threshold after the
+    // first such free and keep the later ones in its heaps, where the freed megabytes stay resident.
+    mallopt(M_MMAP_THRESHOLD, kDirectAllocationBytes);
+#endif
 }
 
 Application::~Application() {
@@ -98,6 +110,8 @@ int Application::run(const RunOptions& options) {
     // Asked to end before anything started: there is nothing to save.
     if (TerminationSignals::received()) return TerminationSignals::exitCode(0);
     View::setDefaultBackend(options.headless ? ViewBackend::HEADLESS : ViewBackend::WINDOW);
+    // A window's first frame comes before the sound device: its opening waits for that frame.
+    if (!options.headless) Audio::shared().holdWork();
     if (!onLaunch()) {
         finish();
         return 1;
@@ -158,38 +172,11 @@ int Application::runHeadless(const RunOptions& options) {
 }
 
 int Application::runWindowed(const RunOptions& options) {
-    using Clock = std::chrono::steady_clock;
-    Director* director = Director::getInstance();
-    View* view = director->getView();
-    // The first frame is due at once: the window shows up with it.
-    auto last = Clock::now() - std::chrono::duration_cast<Clock::duration>(
-                                   std::chrono::duration<double>(director->getAnimationInterval()));
-    std::uint64_t frame = 0;
-    while (!director->isEnding() && !view->shouldClose()) {
-        if (options.frames >= 0 && frame >= static_cast<std::uint64_t>(options.frames)) break;
-        const double interval = director->getAnimationInterval();
-        const bool busy = director->isAnimating() && director->hasPendingWork();
-        // Wait for input until the next frame is due; at rest, wait for input alone (a queued
-        // function wakes the wait), so a resting table costs no CPU.
-        const double sinceLast = std::chrono::duration<double>(Clock::now() - last).count();
-        view->processEvents(busy ? std::max(0.0, interval - sinceLast) : 0.5);
-        if (view->shouldClose() || director->isEnding()) break;
-        const auto now = Clock::now();
-        if (!director->isAnimating() || !director->hasPendingWork()) {
-            // No frame; a stopped loop still runs queued functions. The clock restarts from here.
-            if (!director->isAnimating()) director->drawFrame(0);
-            last = now;
-            continue;
-        }
-        const double dt = std::chrono::duration<double>(now - last).count();
-        if (dt + 0.0005 < interval) continue;
-        last = now;
-        if (options.beforeFrame && !options.beforeFrame(frame)) break;
-        // A long stall (a dragged window, a debugger) counts as one slow frame, not a jump.
-        const double step = options.fixedStep ? interval : std::min(dt, 0.25);
-        director->drawFrame(static_cast<float>(step));
-        ++frame;
-    }
+    // Scripts and recordings step exactly as the headless clock does; a player's window sleeps.
+    if (options.fixedStep || options.beforeFrame)
+        runSteppedWindow(options);
+    else
+        runSleepingWindow(options);
     if (std::string why;
         !options.screenshot.empty() &&
         !saveSceneScreenshot(options.screenshot, kScreenshotWidth, kScreenshotHeight, &why)) {
@@ -200,7 +187,117 @@ int Application::runWindowed(const RunOptions& options) {
     return 0;
 }
 
+namespace {
+using Clock = std::chrono::steady_clock;
+
+double secondsBetween(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
+Clock::duration toDuration(double seconds) {
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+// A long stall (a dragged window, a debugger, a stopped process) counts as one slow frame, not a
+// jump: frames are at most this much longer than planned.
+constexpr double kLongestStall = 0.25;
+// A frame due within this much is drawn now rather than after one more wait.
+constexpr double kDueSlack = 0.0005;
+}  // namespace
+
+void Application::runSteppedWindow(const RunOptions& options) {
+    Director* director = Director::getInstance();
+    View* view = director->getView();
+    // The first frame is due at once: the window shows up with it.
+    auto last = Clock::now() - toDuration(director->getAnimationInterval());
+    std::uint64_t frame = 0;
+    while (!director->isEnding() && !view->shouldClose()) {
+        if (options.frames >= 0 && frame >= static_cast<std::uint64_t>(options.frames)) break;
+        const double interval = director->getAnimationInterval();
+        const bool busy = director->isAnimating() && director->hasPendingWork();
+        // Wait for input until the next frame is due; at rest, wait for input alone (a queued
+        // function wakes the wait), so a resting table costs no CPU.
+        view->processEvents(busy ? std::max(0.0, interval - secondsBetween(last, Clock::now())) : 0.5);
+        if (view->shouldClose() || director->isEnding()) break;
+        const auto now = Clock::now();
+        if (!director->isAnimating() || !director->hasPendingWork()) {
+            // No frame; a stopped loop still runs queued functions. The clock restarts from here.
+            if (!director->isAnimating()) director->drawFrame(0);
+            last = now;
+            continue;
+        }
+        const double dt = secondsBetween(last, now);
+        if (dt + kDueSlack < interval) continue;
+        last = now;
+        if (options.beforeFrame && !options.beforeFrame(frame)) break;
+        const double step = options.fixedStep ? interval : std::min(dt, kLongestStall);
+        director->drawFrame(static_cast<float>(step));
+        if (++frame == 1) Audio::shared().releaseWork();
+    }
+}
+
+void Application::runSleepingWindow(const RunOptions& options) {
+    Director* director = Director::getInstance();
+    View* view = director->getView();
+    // The moment the game has been advanced to. The first frame is due at once: the window shows
+    // up with it.
+    auto stepped = Clock::now() - toDuration(director->getAnimationInterval());
+    std::uint64_t frame = 0;
+    const auto stepTo = [&](Clock::time_point to, double longest) {
+        director->drawFrame(static_cast<float>(std::min(secondsBetween(stepped, to), longest)));
+        stepped = to;
+        if (++frame == 1) Audio::shared().releaseWork();
+    };
+    const auto over = [&] { return view->shouldClose() || director->isEnding(); };
+    while (!over()) {
+        if (options.frames >= 0 && frame >= static_cast<std::uint64_t>(options.frames)) break;
+        if (!director->isAnimating()) {
+            // Stopped (in the background): nothing is drawn until it starts again, but queued
+            // functions still run. Input or a queued function wakes the wait.
+            view->processEvents(-1);
+            if (over()) break;
+            director->drawFrame(0);
+            stepped = Clock::now();
+            continue;
+        }
+        const double interval = director->getAnimationInterval();
+        const double due = director->secondsUntilNextFrame();
+        if (due <= 0) {
+            // Something moves: a frame every interval. Input is handled as it comes and drawn with
+            // the next frame.
+            view->processEvents(std::max(0.0, interval - secondsBetween(stepped, Clock::now())));
+            if (over()) break;
+            const auto now = Clock::now();
+            if (secondsBetween(stepped, now) + kDueSlack >= interval) stepTo(now, kLongestStall);
+            continue;
+        }
+        // At rest: wait for input, or (a resting update, a timer) until the next frame is due.
+        const bool timed = std::isfinite(due);
+        const bool input =
+            view->waitForEvent(timed ? std::max(0.0, due - secondsBetween(stepped, Clock::now())) : -1);
+        auto now = Clock::now();
+        if (!input) {
+            if (timed && secondsBetween(stepped, now) + kDueSlack >= due) stepTo(now, due + kLongestStall);
+            continue;
+        }
+        // Input at rest is handled and drawn at once. The game first catches up with the time that
+        // passed (a clock that ran meanwhile), so that the input's own frame is one ordinary
+        // interval long and what it starts begins with its first step, as in the frame-stepped loops.
+        if (secondsBetween(stepped, now) > interval) {
+            const auto caughtUp = now - toDuration(interval);
+            if (timed)
+                stepTo(caughtUp, due + kLongestStall);
+            else
+                stepped = caughtUp;  // nothing counts the time
+        }
+        view->processEvents(0);
+        if (over()) break;
+        if (director->secondsUntilNextFrame() <= 0) stepTo(Clock::now(), kLongestStall);
+    }
+}
+
 void Application::finish() {
+    Audio::shared().releaseWork();  // a run that ended before its first frame
     // Image saves still writing finish, and their answers run while the scene is still there: their
     // owners are not left waiting for them. (Other functions still queued go with the director, as
     // they always did: a host's answer that comes as the game ends is not acted on.)

@@ -84,6 +84,10 @@ public:
 private:
     int runHeadless(const RunOptions& options);
     int runWindowed(const RunOptions& options);
+    // The window's loops: frames of the fixed interval whenever something is pending (scripts,
+    // recordings), or a loop that sleeps between changes and draws input at once (a player).
+    void runSteppedWindow(const RunOptions& options);
+    void runSleepingWindow(const RunOptions& options);
     void finish();
 };
 

@@ -168,6 +168,19 @@ bool Director::hasPendingWork() const {
            (runningScene_ && runningScene_->getPhysicsWorld() && runningScene_->getPhysicsWorld()->hasMovingBodies());
 }
 
+double Director::secondsUntilNextFrame() const {
+    {
+        std::lock_guard<std::mutex> lock(performMutex_);
+        if (!performQueue_.empty()) return 0;
+    }
+    // A redraw is asked of a window only: a headless view draws when it is captured.
+    const bool window = view_ && view_->getBackend() == ViewBackend::WINDOW;
+    if ((redrawRequested_ && window) || hasRunningActions()) return 0;
+    const PhysicsWorld* world = runningScene_ ? runningScene_->getPhysicsWorld() : nullptr;
+    if (world && world->hasMovingBodies()) return 0;
+    return scheduler_->secondsUntilDue();
+}
+
 void Director::drawFrame(float dt) {
     runPerformed();
     drewLastFrame_ = false;

@@ -83,6 +83,11 @@ public:
     bool didDrawLastFrame() const { return drewLastFrame_; }
     // Something will need a frame soon (a queued function, an update, an action, a change).
     bool hasPendingWork() const;
+    // Seconds from the last frame until the next one is needed, for a loop that sleeps in between:
+    // 0 when it is due at once (a queued function, a window's redraw, a running action, a moving body, an
+    // update that runs every frame); the earliest update that rests or timer that waits
+    // (Scheduler::secondsUntilDue) otherwise; infinity when nothing is pending at all.
+    double secondsUntilNextFrame() const;
 
     // --- the game-thread queue (thread-safe) ----------------------------------------------------
     // Runs `function` once on the game thread before the next frame, in the order queued.

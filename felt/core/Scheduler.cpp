@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <limits>
 
 #include "felt/base/Ref.h"
 #include "felt/core/Director.h"
@@ -16,6 +17,7 @@ void Scheduler::scheduleUpdate(Node* node) {
     for (UpdateEntry& e : updates_) {
         if (e.node == node) {
             e.removed = false;
+            e.rest = 0;
             return;
         }
     }
@@ -90,6 +92,23 @@ bool Scheduler::hasWork() const {
            std::any_of(timers_.begin(), timers_.end(), [](const Timer& t) { return !t.removed; });
 }
 
+void Scheduler::setUpdateRest(const Node* node, float seconds) {
+    for (UpdateEntry& e : updates_)
+        if (e.node == node && !e.removed) e.rest = seconds > 0 ? seconds : 0;
+}
+
+double Scheduler::secondsUntilDue() const {
+    double due = std::numeric_limits<double>::infinity();
+    for (const UpdateEntry& e : updates_)
+        if (!e.removed && e.node->isRunning()) due = std::min(due, static_cast<double>(e.rest));
+    for (const Timer& t : timers_) {
+        if (t.removed || (t.owner && !t.owner->isRunning())) continue;
+        const float at = t.firstDone ? t.interval : std::max(t.delay, t.interval);
+        due = std::min(due, std::max(0.0, static_cast<double>(at) - t.elapsed));
+    }
+    return due;
+}
+
 void Scheduler::compact() {
     if (!needsCompact_) return;
     needsCompact_ = false;
@@ -103,6 +122,7 @@ void Scheduler::update(float dt) {
     const std::size_t updateCount = updates_.size();
     for (std::size_t i = 0; i < updateCount; ++i) {
         if (updates_[i].removed || !updates_[i].node->isRunning()) continue;
+        updates_[i].rest = 0;
         RefPtr<Node> hold(updates_[i].node);
         hold->update(dt);
     }

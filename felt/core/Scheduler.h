@@ -46,10 +46,22 @@ public:
     // Something is scheduled (the loop must keep ticking).
     bool hasWork() const;
 
+    // Called from `node`'s update: nothing in it needs another call for `seconds` unless something
+    // else happens (a clock whose label changes once a second). A frame loop that sleeps may leave
+    // it alone that long and then call it once with the whole time passed as dt. Holds until the
+    // next call of the update, which starts from "every frame" again. Loops that step every frame
+    // (headless, automation) call it every frame as before.
+    void setUpdateRest(const Node* node, float seconds);
+    // Seconds from the last update() until one of the running entries is due: 0 when an update runs
+    // every frame (or a timer is due), the earliest rest or timer otherwise, infinity when nothing
+    // running is scheduled.
+    double secondsUntilDue() const;
+
 private:
     struct UpdateEntry {
         Node* node;
         bool removed;
+        float rest = 0;  // seconds its last call said it can wait (setUpdateRest)
     };
     struct Timer {
         std::function<void(float)> callback;

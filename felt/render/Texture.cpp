@@ -53,6 +53,21 @@ Texture* Texture::createWithFileImage(Image image, const std::string& path, cons
     return texture;
 }
 
+Texture* Texture::createWithFileLater(int width, int height, const std::string& path, const std::string& file,
+                                      float scale) {
+    if (width <= 0 || height <= 0 || path.empty() || file.empty() || !(scale > 0)) return nullptr;
+    auto* texture = new Texture;
+    texture->image_.width = width;
+    texture->image_.height = height;
+    texture->path_ = path;
+    texture->file_ = file;
+    texture->scale_ = scale;
+    texture->fileBacked_ = true;
+    texture->pixelsDropped_ = true;
+    texture->autorelease();
+    return texture;
+}
+
 Texture::~Texture() {
     dropHandle();
 }

@@ -46,6 +46,12 @@ public:
     static Texture* createWithFileImage(Image image, const std::string& path);
     // The same for pixels read from `file`, art of `scale` pixels per point standing for `path`.
     static Texture* createWithFileImage(Image image, const std::string& path, const std::string& file, float scale);
+    // An autoreleased texture of `file` (art of `scale` pixels per point standing for `path`, as
+    // above), `width` x `height` pixels as its header says, whose pixels are read when first needed
+    // (its upload, getImage): the texture cache makes these once the file's decoding has started on
+    // a worker (decodeAhead), whose image the read takes. Nullptr for an empty size, path or file.
+    static Texture* createWithFileLater(int width, int height, const std::string& path, const std::string& file,
+                                        float scale);
 
     int getPixelsWide() const { return image_.width; }
     int getPixelsHigh() const { return image_.height; }

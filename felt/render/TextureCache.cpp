@@ -69,6 +69,32 @@ int TextureCache::artScaleFor(float pixelScale) {
     return kMaxArtScale;
 }
 
+std::optional<TextureCache::Started> TextureCache::start(const std::string& full, std::string* why) const {
+    if (artScale_ > 1) {
+        const std::string file = scaledFile(full, artScale_);
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(file, ec)) {
+            std::string scaledWhy;
+            const std::optional<ImageSize> size = decodeAhead(file, &scaledWhy);
+            if (size) {
+                // The same points as the 1x image, or it would move everything drawn with it.
+                const std::optional<ImageSize> base = headerSize(full);
+                const auto s = std::uint32_t(artScale_);
+                if (!base || (size->width == base->width * s && size->height == base->height * s))
+                    return Started{int(size->width), int(size->height), file, artScale_};
+                forgetDecodedAhead(file);
+                scaledWhy = std::to_string(size->width) + " x " + std::to_string(size->height) + " pixels, not " +
+                            std::to_string(s) + " times the " + std::to_string(base->width) + " x " +
+                            std::to_string(base->height) + " of " + full;
+            }
+            log::cannotLoad(file, scaledWhy + "; the 1x image is shown");
+        }
+    }
+    const std::optional<ImageSize> size = decodeAhead(full, why);
+    if (!size) return std::nullopt;
+    return Started{int(size->width), int(size->height), full, 1};
+}
+
 std::optional<TextureCache::Loaded> TextureCache::load(const std::string& full, std::string* why) const {
     if (artScale_ > 1) {
         const std::string file = scaledFile(full, artScale_);
@@ -106,18 +132,20 @@ Texture* TextureCache::addImage(const std::string& path) {
         return it->second.texture.get();
     }
     trimUnused();
+    // The file's checks here, its decoding on a worker: the scene asks for the images of a frame one
+    // after another, and they decode side by side until the frame draws them (the pixels are held
+    // only from the texture's upload until the device has them).
     std::string why;
-    std::optional<Loaded> loaded = load(full, &why);
-    Texture* texture = loaded ? Texture::createWithFileImage(std::move(loaded->image), full, loaded->file,
-                                                             float(loaded->scale))
-                              : nullptr;
+    const std::optional<Started> started = start(full, &why);
+    Texture* texture = started ? Texture::createWithFileLater(started->width, started->height,
+                                                              full, started->file, float(started->scale))
+                               : nullptr;
     if (!texture) {
+        if (started) forgetDecodedAhead(started->file);
         std::error_code ec;
         log::cannotLoad(full, std::filesystem::exists(full, ec) ? why : "no such file");
         return nullptr;
     }
-    // To the device at once: the decoded pixels are let go now rather than at the first draw.
-    if (RenderDevice* device = RenderDevice::current()) texture->handleFor(*device);
     textures_[full] = {texture, ++asked_, frameNow()};
     return texture;
 }
@@ -126,6 +154,7 @@ bool TextureCache::reloadTexture(const std::string& path) {
     const std::string full = resolvePath(path);
     auto it = textures_.find(full);
     if (it == textures_.end()) return addImage(path) != nullptr;
+    forgetDecodedAhead(it->second.texture->getFile());  // what was started holds the old pixels
     std::optional<Loaded> loaded = load(full, nullptr);
     if (!loaded || loaded->image.empty()) return false;
     it->second.texture->setImageFromFile(std::move(loaded->image), loaded->file, float(loaded->scale));
@@ -159,6 +188,7 @@ void TextureCache::setPixelScale(float pixelScale) {
         if (!loaded || loaded->image.width * texture->getScale() != texture->getPixelsWide() * loaded->scale ||
             loaded->image.height * texture->getScale() != texture->getPixelsHigh() * loaded->scale)
             continue;
+        forgetDecodedAhead(texture->getFile());  // the other scale's pixels, should they never have been needed
         texture->setImageFromFile(std::move(loaded->image), loaded->file, float(loaded->scale));
         if (device) texture->handleFor(*device);
     }
@@ -204,17 +234,23 @@ TextureCache::Textures::iterator TextureCache::letGo(Textures::iterator it) {
     if (it->second.askedFrame == frameNow()) {
         it->second.texture->retain();
         it->second.texture->autorelease();
+    } else {
+        // Nobody holds it: a decoding it never needed goes too.
+        forgetDecodedAhead(it->second.texture->getFile());
     }
     return textures_.erase(it);
 }
 
 void TextureCache::removeTexture(const std::string& path) {
-    textures_.erase(resolvePath(path));
+    removeTexture(getTextureForKey(path));
 }
 
 void TextureCache::removeTexture(Texture* texture) {
     for (auto it = textures_.begin(); it != textures_.end(); ++it) {
         if (it->second.texture.get() == texture) {
+            // A texture that never needed its pixels leaves its decoding behind; a sprite that
+            // still holds it reads the file when it does.
+            forgetDecodedAhead(it->second.texture->getFile());
             textures_.erase(it);
             return;
         }
@@ -230,6 +266,7 @@ Texture* TextureCache::placeholder(int width, int height) {
 }
 
 void TextureCache::removeAllTextures() {
+    for (const auto& [path, entry] : textures_) forgetDecodedAhead(entry.texture->getFile());
     textures_.clear();
     placeholders_.clear();
 }

@@ -34,8 +34,10 @@ public:
     static TextureCache& shared();
 
     // The texture of the image file, loaded on first use at the art scale; nullptr when it cannot be
-    // read (said once on stderr, with the reason): missing, damaged, or too large (loadImageFile's
-    // pixel bound, checked from the header before decoding).
+    // read (said once on stderr, with the reason): missing, not an image, its header damaged, cut
+    // short, or too large (loadImageFile's pixel bound, checked from the header before decoding).
+    // Its pixels decode on a worker meanwhile (decodeAhead) and are taken when first needed; pixels
+    // found damaged then are said on stderr and show as transparent.
     Texture* addImage(const std::string& path);
     // The shared placeholder texture of that pixel size (Texture::createPlaceholder), made on
     // first use; what shows an image or an atlas frame that could not be loaded draws it.
@@ -94,6 +96,14 @@ private:
     // The pixels of `full` at the art scale, or of its 1x file; nothing when neither can be read
     // (`why` says why the 1x file could not).
     std::optional<Loaded> load(const std::string& full, std::string* why) const;
+    struct Started {
+        int width = 0, height = 0;  // pixels
+        std::string file;
+        int scale = 1;
+    };
+    // The same, its decoding started on a worker (decodeAhead) after the checks before decoding:
+    // the file chosen and the size its header declares.
+    std::optional<Started> start(const std::string& full, std::string* why) const;
     using Textures = std::unordered_map<std::string, Entry>;
     // Lets go of unused textures beyond kUnusedBytes, least recently asked for first.
     void trimUnused();

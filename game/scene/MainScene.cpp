@@ -18,6 +18,7 @@
 #include "felt/action/Actions.h"
 #include "felt/audio/Audio.h"
 #include "felt/core/Director.h"
+#include "felt/core/Scheduler.h"
 #include "felt/event/EventDispatcher.h"
 #include "felt/event/Touch.h"
 #include "felt/io/KeyValueStore.h"
@@ -282,6 +283,12 @@ void MainScene::update(float dt) {
             unscheduleUpdate();
             watchPosition();
         }
+    }
+    // With no card to watch, nothing here needs a call before the clock's label changes (ever,
+    // when the clock is not counting): a window's loop may sleep until then.
+    if (!animationCard && timerRunning) {
+        const float untilLabel = isPlaying(moveStatus) ? std::floor(time) + 1 - time : HUGE_VALF;
+        Director::getInstance()->getScheduler()->setUpdateRest(this, untilLabel);
     }
 }
 

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <chrono>
 
 namespace {
 
@@ -49,9 +51,11 @@ protected:
         const char* driver = std::getenv("SDL_AUDIODRIVER");
         savedDriver_ = driver ? driver : "";
         Audio::shared().end();
+        Audio::shared().finishPendingWork();
     }
     void TearDown() override {
         Audio::shared().end();
+        Audio::shared().finishPendingWork();
         Audio::shared().setEffectsVolume(1.0f);
         setenv("SDL_AUDIODRIVER", savedDriver_.c_str(), 1);
         fs::remove_all(dir_);
@@ -66,6 +70,11 @@ TEST_F(AudioTest, EveryCallIsASilentNoOpWithoutADevice) {
     setenv("SDL_AUDIODRIVER", "felt-no-such-driver", 1);
     Audio& audio = Audio::shared();
     audio.preload(tone_);
+    // The first play is queued before the worker has found that no driver starts: it answers an
+    // id that never plays. Once that is known, plays answer no id at all.
+    const int first = audio.play(tone_, true, 1.0f);
+    audio.finishPendingWork();
+    EXPECT_FALSE(audio.isPlaying(first));
     EXPECT_EQ(audio.play(tone_, true, 1.0f), Audio::kInvalidId);
     EXPECT_FALSE(audio.isDeviceOpen());
     EXPECT_FALSE(audio.isPlaying(Audio::kInvalidId));
@@ -79,6 +88,7 @@ TEST_F(AudioTest, EveryCallIsASilentNoOpWithoutADevice) {
     audio.setEffectsVolume(0.25f);
     EXPECT_FLOAT_EQ(audio.getEffectsVolume(), 0.25f);
     audio.end();
+    audio.finishPendingWork();
     EXPECT_FALSE(audio.isDeviceOpen());
 }
 
@@ -99,25 +109,34 @@ TEST_F(AudioTest, PlayStopAndIdsOnTheDummyDevice) {
     Audio& audio = Audio::shared();
     // Nothing is heard on the dummy device: a preload waits for the first play.
     audio.preload(tone_);
+    audio.finishPendingWork();
     EXPECT_FALSE(audio.isDeviceOpen());
 
-    EXPECT_EQ(audio.play((dir_ / "missing.ogg").string()), Audio::kInvalidId);
+    // A file that does not decode never plays; the device stays open for the others.
+    const int missing = audio.play((dir_ / "missing.ogg").string());
     const int looped = audio.play(tone_, true, 0.5f);
     const int once = audio.play(tone_, false, 2.0f);
     ASSERT_NE(looped, Audio::kInvalidId);
     ASSERT_NE(once, Audio::kInvalidId);
     EXPECT_NE(looped, once);
+    EXPECT_TRUE(audio.isPlaying(looped));  // queued counts as playing
+    audio.finishPendingWork();
+    EXPECT_FALSE(audio.isPlaying(missing));
     EXPECT_TRUE(audio.isPlaying(looped));
+    EXPECT_TRUE(audio.isDeviceOpen());
 
     audio.pauseAll();
+    audio.finishPendingWork();
     EXPECT_TRUE(audio.isPlaying(looped));
     audio.resumeAll();
 
     // Stopping one sound leaves the other alone, and a stale id stays harmless.
     audio.stop(once);
     EXPECT_FALSE(audio.isPlaying(once));
+    audio.finishPendingWork();
     EXPECT_TRUE(audio.isPlaying(looped));
     audio.stop(once);
+    audio.finishPendingWork();
     EXPECT_TRUE(audio.isPlaying(looped));
 
     // A channel reused by a new sound is not stopped through the old id.
@@ -125,20 +144,46 @@ TEST_F(AudioTest, PlayStopAndIdsOnTheDummyDevice) {
     const int next = audio.play(tone_, true);
     ASSERT_NE(next, Audio::kInvalidId);
     audio.stop(looped);
+    audio.finishPendingWork();
     EXPECT_TRUE(audio.isPlaying(next));
+
+    // A sound stopped before the worker reached it never starts.
+    const int cancelled = audio.play(tone_, true);
+    audio.stop(cancelled);
+    audio.finishPendingWork();
+    EXPECT_FALSE(audio.isPlaying(cancelled));
 
     audio.unload(tone_);
     EXPECT_FALSE(audio.isPlaying(next));
 
     // end() releases everything; the device opens again on the next call.
     audio.end();
+    audio.finishPendingWork();
     EXPECT_FALSE(audio.isDeviceOpen());
-    EXPECT_NE(audio.play(tone_), Audio::kInvalidId);
+    const int again = audio.play(tone_);
+    EXPECT_NE(again, Audio::kInvalidId);
+    audio.finishPendingWork();
     EXPECT_TRUE(audio.isDeviceOpen());
+    EXPECT_TRUE(audio.isPlaying(again));
 }
 
-// Preloads decode on a worker: whatever call comes next, right away or after end(), sees their
-// work finished and never a half-open device. The disk driver stands in for a sound card (it writes
+// The end of a sound comes from SDL's audio thread: isPlaying turns false by itself. The dummy
+// driver plays in real time.
+TEST_F(AudioTest, ASoundThatEndsIsNoLongerPlaying) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::string blip = (dir_ / "blip.wav").string();
+    writeTone(blip, 0.05f);
+    Audio& audio = Audio::shared();
+    const int looped = audio.play(tone_, true);
+    const int id = audio.play(blip);
+    ASSERT_NE(id, Audio::kInvalidId);
+    for (int i = 0; i < 500 && audio.isPlaying(id); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(audio.isPlaying(id));
+    EXPECT_TRUE(audio.isPlaying(looped));
+}
+
+// Preloads decode on the worker and every call after them is carried out after them, right away
+// or after end(): never on a half-open device. The disk driver stands in for a sound card (it writes
 // the mix to a file), since the dummy one skips preloads.
 TEST_F(AudioTest, PreloadsOnTheWorkerFinishBeforeTheNextCall) {
     setenv("SDL_AUDIODRIVER", "disk", 1);
@@ -149,20 +194,25 @@ TEST_F(AudioTest, PreloadsOnTheWorkerFinishBeforeTheNextCall) {
     std::ofstream(damaged) << "RIFF not a wave";
     for (int round = 0; round < 3; ++round) {
         for (const auto& file : {tone_, missing, damaged, tone_}) audio.preload(file);
-        EXPECT_TRUE(audio.isDeviceOpen());
         if (round == 1) {
             audio.end();  // while the worker may still be decoding
+            audio.finishPendingWork();
             EXPECT_FALSE(audio.isDeviceOpen());
             continue;
         }
         const int id = audio.play(tone_);
+        const int bad = audio.play(missing);
+        const int worse = audio.play(damaged);
         EXPECT_NE(id, Audio::kInvalidId);
+        audio.finishPendingWork();
+        EXPECT_TRUE(audio.isDeviceOpen());
         EXPECT_TRUE(audio.isPlaying(id));
-        EXPECT_EQ(audio.play(missing), Audio::kInvalidId);
-        EXPECT_EQ(audio.play(damaged), Audio::kInvalidId);
+        EXPECT_FALSE(audio.isPlaying(bad));
+        EXPECT_FALSE(audio.isPlaying(worse));
         audio.stopAll();
     }
     audio.end();
+    audio.finishPendingWork();
     unsetenv("SDL_DISKAUDIOFILE");
 }
 
@@ -172,8 +222,10 @@ TEST_F(AudioTest, TheGamesSoundsDecode) {
          {"se/card-turn-over1.ogg", "se/card-shuffle2.ogg", "se/clear.ogg", "se/card-put1.ogg"}) {
         if (!felt::FileService::shared().isFileExist(felt::FileService::shared().fullPathForAsset(name)))
             GTEST_SKIP() << name << " has not been generated";
-        const int id = Audio::shared().play(name);
-        EXPECT_NE(id, Audio::kInvalidId) << name;
+        // Looped, so that a short clip is still playing when the worker is done.
+        const int id = Audio::shared().play(name, true);
+        Audio::shared().finishPendingWork();
+        EXPECT_TRUE(Audio::shared().isPlaying(id)) << name;
         Audio::shared().stop(id);
     }
 }

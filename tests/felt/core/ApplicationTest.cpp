@@ -3,10 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "felt/backend/HeadlessView.h"
 #include "felt/backend/ImageFile.h"
+#include "felt/backend/SdlRenderDevice.h"
+#include "felt/backend/View.h"
 #include "felt/core/Director.h"
+#include "felt/core/Scheduler.h"
 #include "felt/io/TempDir.h"
 #include "felt/scene/ColorLayer.h"
 #include "felt/scene/Scene.h"
@@ -127,6 +135,86 @@ TEST(ApplicationRun, EndsEarlyWhenAskedOrWhenLaunchFails) {
         options.screenshot = "/nonexistent-dir/shot.png";
         EXPECT_NE(app.run(options), 0);  // a screenshot that cannot be written is an error
     }
+}
+
+// A window driven by the test: what the loop waits for is logged, and each wait for an event is
+// answered by the next input of the list, which the loop then takes.
+class ScriptedWindow : public View {
+public:
+    explicit ScriptedWindow(std::vector<std::string>& log)
+        : log_(log), device_(SdlRenderDevice::createOffscreen(64, 96)) {}
+    ViewBackend getBackend() const override { return ViewBackend::WINDOW; }
+    RenderDevice* getRenderDevice() override { return device_.get(); }
+    Size getFrameSize() const override { return {64, 96}; }
+    bool waitForEvent(double timeout) override {
+        log_.push_back(timeout > 5 ? "sleep" : "wait");
+        ready_ = !inputs.empty();
+        return ready_;
+    }
+    void processEvents(double timeout) override {
+        log_.push_back(timeout > 0.02 ? "sleep" : "take");
+        if (!ready_) return;
+        ready_ = false;
+        std::function<void()> input = std::move(inputs.front());
+        inputs.pop_front();
+        input();
+    }
+    std::deque<std::function<void()>> inputs;
+
+private:
+    std::vector<std::string>& log_;
+    std::unique_ptr<SdlRenderDevice> device_;
+    bool ready_ = false;
+};
+
+// A clock whose label would change in ten seconds: between its frames the loop may sleep.
+class RestingClock : public Node {
+public:
+    static RestingClock* create(std::vector<std::string>& log) {
+        auto* node = new RestingClock(log);
+        node->init();
+        node->autorelease();
+        return node;
+    }
+    void update(float dt) override {
+        log_.push_back(dt <= 1.0f / 60 + 1e-4f ? "frame" : "long frame");
+        Director::getInstance()->getScheduler()->setUpdateRest(this, 10);
+    }
+
+private:
+    explicit RestingClock(std::vector<std::string>& log) : log_(log) {}
+    std::vector<std::string>& log_;
+};
+
+class WindowApp : public Application {
+public:
+    std::vector<std::string> log;
+    ScriptedWindow* window = nullptr;
+
+    bool onLaunch() override {
+        Director* director = Director::getInstance();
+        auto view = std::make_unique<ScriptedWindow>(log);
+        window = view.get();
+        director->setView(std::move(view));
+        Scene* scene = Scene::create();
+        RestingClock* clock = RestingClock::create(log);
+        scene->addChild(clock);
+        clock->scheduleUpdate();
+        director->runScene(scene);
+        // A tap at rest, then the end.
+        window->inputs.push_back([this] { window->touchBegan(1, {10, 10}); });
+        window->inputs.push_back([] { Director::getInstance()->end(); });
+        return true;
+    }
+};
+
+TEST(ApplicationRun, AWindowAtRestSleepsAndDrawsInputAtOnce) {
+    WindowApp app;
+    EXPECT_EQ(app.run(), 0);
+    // The first frame at once; then a sleep until the clock's next change, cut short by the tap,
+    // which is taken and drawn at once as one ordinary frame; the next sleep ends with the end.
+    EXPECT_EQ(app.log,
+              (std::vector<std::string>{"take", "frame", "sleep", "take", "frame", "sleep", "take"}));
 }
 
 }  // namespace

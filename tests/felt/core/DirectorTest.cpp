@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -121,6 +122,69 @@ TEST_F(DirectorTest, DesignResolutionStretchesOnBothAxes) {
     // Without a view the projection maps the design area onto itself, y flipped.
     EXPECT_EQ(director_->getProjection().apply({0, 0}), Vec2(0, 960));
     EXPECT_EQ(director_->convertToDesign({640, 0}), Vec2(640, 960));
+}
+
+// How long a loop that sleeps may wait before the next frame: at once while something moves or is
+// queued, until the earliest resting update or timer, for ever when nothing is pending.
+TEST_F(DirectorTest, TheNextFrameIsDueAtOnceAtTheEarliestRestOrNever) {
+    class Clock : public Node {
+    public:
+        static Clock* create() {
+            auto* node = new Clock;
+            node->init();
+            node->autorelease();
+            return node;
+        }
+        void update(float dt) override {
+            seen += dt;
+            if (rest >= 0) Director::getInstance()->getScheduler()->setUpdateRest(this, rest);
+        }
+        float rest = -1;  // negative: needs every frame
+        float seen = 0;
+    };
+    const double never = std::numeric_limits<double>::infinity();
+    Scene* scene = Scene::create();
+    director_->runScene(scene);
+    director_->drawFrame(1.0f / 60);
+    EXPECT_EQ(director_->secondsUntilNextFrame(), never);
+
+    // A timer waits its time, counted from the last frame; a timer of a node off the scene waits
+    // for nothing.
+    scene->scheduleOnce([](float) {}, 2.0f, "later");
+    Node* away = Node::create();
+    away->schedule([](float) {}, 0, "off");
+    EXPECT_DOUBLE_EQ(director_->secondsUntilNextFrame(), 2.0);
+    director_->drawFrame(0.5f);
+    EXPECT_DOUBLE_EQ(director_->secondsUntilNextFrame(), 1.5);
+
+    // An update runs every frame until it says it can rest, and then its rest counts.
+    Clock* clock = Clock::create();
+    scene->addChild(clock);
+    clock->scheduleUpdate();
+    EXPECT_EQ(director_->secondsUntilNextFrame(), 0);
+    clock->rest = 0.25f;
+    director_->drawFrame(0.1f);
+    EXPECT_DOUBLE_EQ(director_->secondsUntilNextFrame(), 0.25);
+    clock->rest = 3;
+    director_->drawFrame(0.1f);
+    EXPECT_NEAR(director_->secondsUntilNextFrame(), 1.3, 1e-6);  // the timer is earlier now
+    clock->rest = -1;
+    director_->drawFrame(0.1f);
+    EXPECT_EQ(director_->secondsUntilNextFrame(), 0);
+    clock->rest = 3;
+    director_->drawFrame(0.1f);
+
+    // Something running or queued makes the next frame due at once.
+    director_->perform([] {});
+    EXPECT_EQ(director_->secondsUntilNextFrame(), 0);
+    director_->drawFrame(0.01f);
+    auto* move = MoveBy::create(1.0f, {10, 0});
+    clock->runAction(move);
+    EXPECT_EQ(director_->secondsUntilNextFrame(), 0);
+    clock->stopAllActions();
+    director_->drawFrame(0.01f);
+    EXPECT_GT(director_->secondsUntilNextFrame(), 1.0);
+    EXPECT_NEAR(clock->seen, 0.42f, 1e-5);
 }
 
 }  // namespace

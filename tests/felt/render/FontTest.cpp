@@ -1,12 +1,18 @@
 // Glyph pages: a font starts with a small page and goes on with full-size ones; every glyph lies
-// whole inside its page, apart from the others, with its pixels copied in.
+// whole inside its page, apart from the others, with its pixels copied in. Font files: one open
+// face for all the sizes of a file.
 #include "felt/render/Font.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "felt/backend/FontFace.h"
 #include "felt/core/Director.h"
 #include "felt/render/Texture.h"
 #include "felt/scene/Label.h"
@@ -66,6 +72,43 @@ TEST(FontTest, PagesGrowFromASmallFirstOneAndHoldEveryGlyphWhole) {
         }
     }
     felt::Director::destroyInstance();
+}
+
+}  // namespace
+
+namespace {
+
+// A font file is opened once, however many sizes of it are in use: the sizes share its face, each
+// keeping its own metrics and glyphs whichever was used last, and the file closes with the last.
+TEST(FontFaceTest, AFileOpensOnceForAllItsSizes) {
+    const std::string system = systemFontFile();
+    ASSERT_FALSE(system.empty());
+    // A copy no other font uses.
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("felt-fontface-" + std::to_string(::getpid()) + ".otf");
+    std::filesystem::copy_file(system, file, std::filesystem::copy_options::overwrite_existing);
+    const int before = felt::FontFace::openFiles();
+    std::unique_ptr<felt::FontFace> small = felt::FontFace::open(file, 13);
+    const felt::FontFace::GlyphBitmap first = small->render(U'g');
+    std::unique_ptr<felt::FontFace> large = felt::FontFace::open(file, 71);
+    ASSERT_TRUE(small && large);
+    EXPECT_EQ(felt::FontFace::openFiles(), before + 1);
+    const felt::FontFace::GlyphBitmap big = large->render(U'g');
+    const felt::FontFace::GlyphBitmap again = small->render(U'g');
+    EXPECT_EQ(again.image.pixels, first.image.pixels);
+    EXPECT_EQ(again.left, first.left);
+    EXPECT_EQ(again.top, first.top);
+    EXPECT_EQ(again.advance, first.advance);
+    EXPECT_GT(big.image.height, 3 * first.image.height);
+    EXPECT_GT(large->ascent(), 3 * small->ascent());
+    EXPECT_GT(large->lineSkip(), 3 * small->lineSkip());
+    EXPECT_TRUE(small->hasGlyph(U'g'));
+    small.reset();
+    EXPECT_EQ(felt::FontFace::openFiles(), before + 1);
+    large.reset();
+    EXPECT_EQ(felt::FontFace::openFiles(), before);
+    EXPECT_EQ(felt::FontFace::open("/nonexistent/font.otf", 12), nullptr);
+    std::filesystem::remove(file);
 }
 
 }  // namespace
