@@ -1,5 +1,5 @@
-// The switches of the extras that change how the game plays: dealing only winnable shuffles, and the
-// notice when the game can no longer be won. Both are off until the player turns them on in the
+// The switches of the extras that change how the game plays: dealing only winnable shuffles, the
+// notice when the game can no longer be won, and hints that lead to a win. All are off until the player turns them on in the
 // settings dialog; off, the game plays exactly as without them. Game thread only.
 #pragma once
 
@@ -12,9 +12,12 @@ public:
     // Booleans, default false.
     static constexpr const char* WINNABLE_ONLY_KEY = "winnableOnlyKey";
     static constexpr const char* WARN_UNWINNABLE_KEY = "warnUnwinnableKey";
+    // Hint shows the first move of a winning line while the game can be won.
+    static constexpr const char* WINNING_HINTS_KEY = "winningHintsKey";
 
     ExtraSettings() = delete;
 
     static bool isWinnableOnly(felt::KeyValueStore* store = nullptr);
     static bool isWarnUnwinnable(felt::KeyValueStore* store = nullptr);
+    static bool isWinningHints(felt::KeyValueStore* store = nullptr);
 };

@@ -72,6 +72,8 @@ constexpr std::array kCaptions{
     CaptionText{Caption::DEAL_CODE_NOT_COPIED, "コピーできませんでした", "The deal code could not be copied"},
     CaptionText{Caption::PASTED_DEAL_QUESTION, "ディールを始めますか？", "Play the pasted deal?"},
     CaptionText{Caption::BAD_DEAL_CODE, "ディールコードではありません", "That is not a deal code"},
+    CaptionText{Caption::WINNING_HINTS, "ヒントで勝てる手を示す", "Hints lead to a win"},
+    CaptionText{Caption::TAKE_ME_BACK, "勝てる局面へ戻る", "Take me back"},
     CaptionText{Caption::HELP_TITLE, "遊び方", "How to play"},
     CaptionText{Caption::HELP_RULES,
                 "合計が13になる2枚でカードを取ります。\n"

@@ -77,6 +77,9 @@ enum class Caption {
     DEAL_CODE_NOT_COPIED,
     PASTED_DEAL_QUESTION,  // confirmation before a pasted deal code starts its deal
     BAD_DEAL_CODE,
+    // Extras: hints that lead to a win, and the way back from a lost game
+    WINNING_HINTS,
+    TAKE_ME_BACK,        // the no-way-back notice's button
     // How to play (F1)
     HELP_TITLE,
     HELP_RULES,          // the rules, a paragraph a line

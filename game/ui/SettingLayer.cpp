@@ -116,6 +116,8 @@ bool SettingLayer::init() {
         placeLeft(dealCodeLabel_, kLabelX, 28);
         row->addChild(dealCodeLabel_);
     }
+    // Hints that lead to a win: after the rows above, which keep their places.
+    addCheckBox(list_, WINNING_HINTS, ExtraSettings::isWinningHints(), caption(Caption::WINNING_HINTS, japanese));
 
     // The buttons lie on the bar but are the dialog's children: a colour layer's alpha is its
     // opacity, which would dim its children too.
@@ -284,6 +286,9 @@ void SettingLayer::onSwitchValueChanged(felt::Ref* sender, felt::ui::CheckBox::E
             break;
         case WARN_UNWINNABLE:
             store.setBool(ExtraSettings::WARN_UNWINNABLE_KEY, value);
+            break;
+        case WINNING_HINTS:
+            store.setBool(ExtraSettings::WINNING_HINTS_KEY, value);
             break;
         default:
             break;
