@@ -34,6 +34,7 @@
 #include "scene/UndoReplay.h"
 #include "solver/DealFinder.h"
 #include "solver/WinnabilityWatcher.h"
+#include "solver/WinningHint.h"
 #include "stock/Deck.h"
 #include "store/ExtraSettings.h"
 #include "store/RankingUtil.h"
@@ -206,6 +207,7 @@ bool MainScene::init() {
         showInitCards();
     }
     setWinnabilityWarning(ExtraSettings::isWarnUnwinnable(store()));
+    setWinningHints(ExtraSettings::isWinningHints(store()));
 
     dispStack();
     return true;
@@ -376,6 +378,7 @@ bool MainScene::toDoMoveStatus(const MOVE_STATUS& result, const bool&, const Car
 }
 
 bool MainScene::onTouchBegan(felt::Touch* touch, felt::Event*) {
+    endHint();
     if (moveStatus == MOVE_STATUS::TINT) {
         // This touch chooses among the highlighted partners and is not claimed itself.
         moveStatus = MOVE_STATUS::MOVE;
@@ -480,6 +483,7 @@ void MainScene::deckAnimeEnd() {
 void MainScene::onDrawCommand() {
     // The button is faded out but may still be enabled on the clear display: it does nothing there.
     if (moveStatus == MOVE_STATUS::CLEAR || moveStatus == MOVE_STATUS::NONE) return;
+    endHint();
     if (moveStatus == MOVE_STATUS::TINT || moveStatus == MOVE_STATUS::HINT) {
         pyramid->clearTint();
         moveStatus = MOVE_STATUS::MOVE;
@@ -522,6 +526,8 @@ void MainScene::addDeck() {
 void MainScene::onUndoCommand() {
     // The button is disabled on the clear display; the command refuses there as well.
     if (!isPlaying(moveStatus) || isAnimation() || !history.canUndo()) return;
+    shownHint = ShownHint::NONE;
+    if (winningHint) winningHint->forget();
     if (!timerRunning) scheduleUpdate();
     pyramid->clearTint();
     undo(history.undo());
@@ -545,19 +551,6 @@ void MainScene::undoRemovedDeckCards(const Command& command, const float& fade) 
     dispStack();
 }
 
-void MainScene::onHintCommand() {
-    if (!isPlaying(moveStatus)) return;
-    if (pyramid->hint(deck.get())) {
-        moveStatus = MOVE_STATUS::HINT;
-        return;
-    }
-    // Nothing in the tableau: draw attention to the stock.
-    if (!drawMenuItem) return;
-    drawMenuItem->stopAllActions();
-    drawMenuItem->runAction(felt::Sequence::create(
-        felt::ScaleTo::create(0.2f, 1.25f), felt::ScaleTo::create(0.2f, scaleX, scaleY),
-        felt::ScaleTo::create(0.2f, 1.25f), felt::ScaleTo::create(0.2f, scaleX, scaleY)));
-}
 
 // ----------------------------------------------------------------------------------------------
 // Clock, clear and dead end

@@ -15,6 +15,7 @@
 #include "felt/scene/Label.h"
 #include "scene/SavedGame.h"
 #include "solver/WinnabilityWatcher.h"
+#include "solver/WinningHint.h"
 #include "stock/Deck.h"
 #include "store/RankingUtil.h"
 #include "store/SavedGameFile.h"
@@ -41,6 +42,8 @@ void MainScene::setWinnabilityWarning(bool on) {
     };
     if (!on) {
         watcher.reset();
+        lossUndos.reset();
+        wayBackTo.reset();
         closeNotice();
         return;
     }
@@ -48,10 +51,14 @@ void MainScene::setWinnabilityWarning(bool on) {
     watcher = std::make_unique<solver::WinnabilityWatcher>(
         *this, [this, closeNotice](const std::optional<solver::LossReport>& report) {
             closeNotice();
+            lossUndos.reset();
+            wayBackTo.reset();
             if (!report) return;
             const int undos = report->fromDeal ? 0 : report->undos.value_or(-1);
-            if (NoWayBackNotice* notice = NoWayBackNotice::create(language, undos))
-                addChild(notice, NoWayBackNotice::Z_ORDER, NoWayBackNotice::TAG);
+            lossUndos = undos;
+            if (undos > 0 && static_cast<std::size_t>(undos) <= report->moves)
+                wayBackTo = report->moves - static_cast<std::size_t>(undos);
+            showNoWayBack(undos, wayBackTo);
         });
     watcher->positionChanged();
 }
@@ -63,6 +70,7 @@ std::optional<solver::Position> MainScene::restingPosition() const {
 
 void MainScene::watchPosition() {
     if (watcher) watcher->positionChanged();
+    if (winningHint) winningHint->positionChanged();
 }
 
 std::string MainScene::savedGamePath() {
