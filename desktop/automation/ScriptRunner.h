@@ -61,6 +61,7 @@ private:
     void output(const ScriptCommand& command);
     void expect(const ScriptCommand& command);
     void replaceDeal(const ScriptCommand& command);
+    void playHint(const ScriptCommand& command);
 
     std::vector<ScriptCommand> commands_;
     Options options_;

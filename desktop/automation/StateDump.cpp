@@ -22,6 +22,7 @@
 #include "history/History.h"
 #include "scene/MainScene.h"
 #include "scene/KeyboardPlay.h"
+#include "solver/WinningHint.h"
 #include "stock/Deck.h"
 #include "store/DealCode.h"
 #include "store/ExtraSettings.h"
@@ -174,7 +175,8 @@ json settingsOf(felt::KeyValueStore& store) {
     for (const char* key : {"c_c_p_key", "p_card_img_key", "card_img_key", "back_img_key", "back_s_img_key",
                             "p_back_s_img_key"})
         out[key] = store.getString(key, "");
-    for (const char* key : {ExtraSettings::WINNABLE_ONLY_KEY, ExtraSettings::WARN_UNWINNABLE_KEY})
+    for (const char* key :
+         {ExtraSettings::WINNABLE_ONLY_KEY, ExtraSettings::WARN_UNWINNABLE_KEY, ExtraSettings::WINNING_HINTS_KEY})
         out[key] = store.getBool(key, false);
     return out;
 }
@@ -412,6 +414,22 @@ json StateDump::ofGame(MainScene* game, const Context& context) {
     g["dialogs"] = dialogsOf(game);
     g["dealCode"] = DealCode::encode(game->getDealOrder());
     g["keyboard"] = keyboardOf(game);
+    const char* shownHint = "none";
+    switch (game->getShownHint()) {
+        case MainScene::ShownHint::NONE:
+            break;
+        case MainScene::ShownHint::CARDS:
+            shownHint = "cards";
+            break;
+        case MainScene::ShownHint::DRAW:
+            shownHint = "draw";
+            break;
+    }
+    const solver::WinningHint* winning = game->getWinningHint();
+    g["hint"] = {{"shown", shownHint},
+                 {"winning", game->isWinningHintShown()},
+                 {"waiting", winning != nullptr && winning->isWaiting()},
+                 {"takingBack", game->isTakingBack()}};
 
     json lines = json::array();
     if (game->getMoveStatus() == MOVE_STATUS::CLEAR) collectClearLines(game, lines);
