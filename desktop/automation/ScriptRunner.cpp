@@ -202,7 +202,7 @@ bool ScriptRunner::advance() {
                 fail(*idleCommand_, std::string(workersOnly ? "idle workers" : "idle") +
                                         ": a worker thread has not answered in " +
                                         std::to_string(kWorkerLimit.count() / 1000) +
-                                        " s (the card-back save or the no-way-back check)");
+                                        " s (the card-back save, the no-way-back check or the winning hint's search)");
                 return false;
             }
             // A host answer is carried out at the start of the next frame: that frame runs first.
