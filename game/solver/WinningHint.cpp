@@ -35,7 +35,12 @@ void WinningHint::positionChanged() {
 
 void WinningHint::ask(Callback callback) {
     waiting = std::move(callback);
-    if (!answerWaiting()) positionChanged();
+    if (answerWaiting()) return;
+    // A table at rest is searched at once, not a turn of the game thread's queue (a frame) later.
+    if (table.restingPosition())
+        check();
+    else
+        positionChanged();
 }
 
 std::optional<HintAnswer> WinningHint::known(const Position& position) const {

@@ -51,8 +51,9 @@ public:
     void positionChanged();
 
     // The answer for the table at rest: `callback` runs on the game thread, inside this call when
-    // the answer is known, else once the search for the resting table ends. A newer ask replaces a
-    // waiting one; forget() drops it. A waiting callback is dropped when the advisor goes.
+    // the answer is known, else once the search for the resting table ends (started inside this call
+    // when the table is at rest and no search for it runs). A newer ask replaces a waiting one;
+    // forget() drops it. A waiting callback is dropped when the advisor goes.
     void ask(Callback callback);
     void forget() { waiting = nullptr; }
     // An ask waits for its answer.
