@@ -82,8 +82,11 @@ void MainScene::showWinningHint(const solver::HintAnswer& answer) {
         // The line does not fit the table (it cannot, while the solver's rules are the game's): the
         // ordinary hint still helps.
     } else if (answer.verdict == solver::Verdict::NOT_WINNABLE) {
-        // Said in the warning's words, with its way back when the warning knows one.
-        showNoWayBack(lossUndos.value_or(-1), wayBackTo);
+        // Said in the warning's words, with its way back when the warning knows one (counted from
+        // here: the player may have played on since the warning).
+        int undos = lossUndos.value_or(-1);
+        if (wayBackTo && history.size() > *wayBackTo) undos = static_cast<int>(history.size() - *wayBackTo);
+        showNoWayBack(undos, wayBackTo);
     }
     showOrdinaryHint();
 }
@@ -125,6 +128,8 @@ void MainScene::showNoWayBack(int undos, std::optional<std::size_t> backTo) {
 void MainScene::takeMeBack(std::size_t depth) {
     if (!isPlaying(moveStatus) || history.size() <= depth) return;
     stopTakingBack();
+    // A card chosen or a hint shown would hold the undos back: they end as a tap elsewhere ends them.
+    endSelection();
     takeBackDepth = depth;
     // Each undo waits, as a pressed Undo would, until the one before lets it start; the action runs
     // until the history is back at `depth` (an action, so the table is not at rest meanwhile).
