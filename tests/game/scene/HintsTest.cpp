@@ -288,7 +288,10 @@ TEST_F(HintsTest, TakeMeBackUndoesTheCountedMovesOneAfterAnotherToAWinnableTable
     const std::size_t moves = game->historyRef().size();
     ASSERT_EQ(moves, 4u);
 
-    tap(centreOf(button));
+    // The B key presses it as a tap would.
+    view()->keyPressed(felt::KeyCode::B);
+    view()->keyReleased(felt::KeyCode::B);
+    frames(1);
     EXPECT_EQ(notice(), nullptr) << "the notice closes";
     EXPECT_TRUE(game->isTakingBack());
     EXPECT_GE(game->historyRef().size(), moves - 1) << "one undo at a time, each with its animation";
