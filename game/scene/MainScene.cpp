@@ -1,10 +1,11 @@
 // The game scene: its creation and building, the per-frame update (clock, the end of the deal), the
-// touch state machine and the draw, the undo and hint commands, the clock's pause, the dead end and the
-// win. Sections: Creation; Building and maintenance; Menu bar and stock area; Touches and finished
-// moves; Undo and hint; Clock, clear and dead end. The scene's other jobs have files of their own:
+// touch state machine and the draw, the undo command, the clock's pause, the dead end and the win.
+// Sections: Creation; Building and maintenance; Menu bar and stock area; Touches and finished moves;
+// Undo; Clock, clear and dead end. The scene's other jobs have files of their own:
 // MainSceneDealing.cpp (deals and new games), MainSceneLooks.cpp (dialogs' and host answers, the back
-// key), MainSceneSaving.cpp (the saved game and the winnability warning), and the parts it hands work
-// to: TableBuilder, UndoReplay, ClearDisplay, KeyboardPlay, CardOutline, SavedGameFile.
+// key), MainSceneSaving.cpp (the saved game and the winnability warning), MainSceneHints.cpp (the hint
+// command, the winning hints and "Take me back"), and the parts it hands work to: TableBuilder,
+// UndoReplay, ClearDisplay, KeyboardPlay, CardOutline, SavedGameFile.
 #include "scene/MainScene.h"
 
 #include <cmath>
@@ -520,7 +521,7 @@ void MainScene::addDeck() {
 }
 
 // ----------------------------------------------------------------------------------------------
-// Undo and hint
+// Undo
 // ----------------------------------------------------------------------------------------------
 
 void MainScene::onUndoCommand() {
@@ -550,7 +551,6 @@ void MainScene::undoRemovedDeckCards(const Command& command, const float& fade) 
     UndoReplay(*pyramid, *deck, moveAnimating).undoWastePair(command, moveSpeed, fade);
     dispStack();
 }
-
 
 // ----------------------------------------------------------------------------------------------
 // Clock, clear and dead end
