@@ -199,10 +199,11 @@ bool ScriptRunner::advance() {
             // for it here instead of drawing frames while the worker runs.
             const bool workersOnly = idleCommand_->name == "workers";
             if (!awaitWorkers()) {
-                fail(*idleCommand_, std::string(workersOnly ? "idle workers" : "idle") +
-                                        ": a worker thread has not answered in " +
-                                        std::to_string(kWorkerLimit.count() / 1000) +
-                                        " s (the card-back save, the no-way-back check or the winning hint's search)");
+                fail(*idleCommand_,
+                     std::string(workersOnly ? "idle workers" : "idle") +
+                         ": a worker thread has not answered in " +
+                         std::to_string(kWorkerLimit.count() / 1000) +
+                         " s (the card-back save, the no-way-back check or the winning hint's search)");
                 return false;
             }
             // A host answer is carried out at the start of the next frame: that frame runs first.
@@ -420,8 +421,8 @@ void ScriptRunner::playHint(const ScriptCommand& command) {
                           if (!now || now->getMoveStatus() != MOVE_STATUS::TINT) return;
                           const auto point = TableTargets::cardPoint(now, second);
                           if (!point)
-                              return fail(command,
-                                          "play-hint: " + DealFile::cardName(second) + " is not on the table");
+                              return fail(command, "play-hint: " + DealFile::cardName(second) +
+                                                       " is not on the table");
                           queueTap(*point);
                       }});
 }

@@ -175,8 +175,8 @@ json settingsOf(felt::KeyValueStore& store) {
     for (const char* key : {"c_c_p_key", "p_card_img_key", "card_img_key", "back_img_key", "back_s_img_key",
                             "p_back_s_img_key"})
         out[key] = store.getString(key, "");
-    for (const char* key :
-         {ExtraSettings::WINNABLE_ONLY_KEY, ExtraSettings::WARN_UNWINNABLE_KEY, ExtraSettings::WINNING_HINTS_KEY})
+    for (const char* key : {ExtraSettings::WINNABLE_ONLY_KEY, ExtraSettings::WARN_UNWINNABLE_KEY,
+                            ExtraSettings::WINNING_HINTS_KEY})
         out[key] = store.getBool(key, false);
     return out;
 }

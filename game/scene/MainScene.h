@@ -47,7 +47,7 @@ struct HintAnswer;
 struct LossReport;
 class WinnabilityWatcher;
 class WinningHint;
-}
+}  // namespace solver
 
 // The play state, and the answer of the tableau's move operations (which answer only the first
 // three values).
@@ -355,11 +355,11 @@ private:
     CheckGameOverInfo checkInfo;
     std::unique_ptr<solver::WinnabilityWatcher> watcher;
     // The watcher's report while it stands (the player has not gone back before the losing move).
-    std::optional<int> lossUndos;           // its undos back (-1: not known, 0: from the deal)
-    std::optional<std::size_t> wayBackTo;   // the history depth of the last winnable position
+    std::optional<int> lossUndos;          // its undos back (-1: not known, 0: from the deal)
+    std::optional<std::size_t> wayBackTo;  // the history depth of the last winnable position
     std::unique_ptr<solver::WinningHint> winningHint;
     ShownHint shownHint = ShownHint::NONE;
     bool winningHintShown = false;
-    std::size_t takeBackDepth = 0;           // where "Take me back" stops, while it runs
+    std::size_t takeBackDepth = 0;              // where "Take me back" stops, while it runs
     felt::RefPtr<felt::Action> takeBackAction;  // its undos, while it runs (on this layer)
 };

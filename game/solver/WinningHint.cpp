@@ -15,18 +15,18 @@ bool sameTable(const Position& a, const Position& b) {
 
 }  // namespace
 
-WinningHint::WinningHint(const TableView& table, Limits limits) : table(table), limits(limits) {
-    this->limits.wantLine = true;
+WinningHint::WinningHint(const TableView& table, Limits limits) : table_(table), limits_(limits) {
+    limits_.wantLine = true;
 }
 
 WinningHint::~WinningHint() {
-    search.cancel();
+    search_.cancel();
 }
 
 void WinningHint::positionChanged() {
-    if (pending) return;
-    pending = true;
-    std::weak_ptr<char> life = alive;
+    if (pending_) return;
+    pending_ = true;
+    std::weak_ptr<char> life = alive_;
     felt::Director::post([this, life] {
         if (life.expired()) return;
         check();
@@ -34,10 +34,10 @@ void WinningHint::positionChanged() {
 }
 
 void WinningHint::ask(Callback callback) {
-    waiting = std::move(callback);
+    waiting_ = std::move(callback);
     if (answerWaiting()) return;
     // A table at rest is searched at once, not a turn of the game thread's queue (a frame) later.
-    if (table.restingPosition())
+    if (table_.restingPosition())
         check();
     else
         positionChanged();
@@ -45,21 +45,21 @@ void WinningHint::ask(Callback callback) {
 
 std::optional<HintAnswer> WinningHint::known(const Position& position) const {
     if (position.isCleared()) return HintAnswer{Verdict::WINNABLE, std::nullopt};
-    if (!line) return std::nullopt;
-    switch (line->verdict) {
+    if (!line_) return std::nullopt;
+    switch (line_->verdict) {
         case Verdict::NOT_WINNABLE:
             // Lost stays lost whatever is drawn.
-            if (sameTable(line->start, position)) return HintAnswer{Verdict::NOT_WINNABLE, std::nullopt};
+            if (sameTable(line_->start, position)) return HintAnswer{Verdict::NOT_WINNABLE, std::nullopt};
             return std::nullopt;
         case Verdict::UNKNOWN:
             // Searched to the cap already: another search would end the same way.
-            if (line->start == position) return HintAnswer{Verdict::UNKNOWN, std::nullopt};
+            if (line_->start == position) return HintAnswer{Verdict::UNKNOWN, std::nullopt};
             return std::nullopt;
         case Verdict::WINNABLE:
             break;
     }
-    Position along = line->start;
-    for (const Step& step : line->steps) {
+    Position along = line_->start;
+    for (const Step& step : line_->steps) {
         if (along == position) return HintAnswer{Verdict::WINNABLE, step};
         if (!along.apply(step)) return std::nullopt;
     }
@@ -67,30 +67,30 @@ std::optional<HintAnswer> WinningHint::known(const Position& position) const {
 }
 
 bool WinningHint::answerWaiting() {
-    if (!waiting) return false;
-    const std::optional<Position> now = table.restingPosition();
+    if (!waiting_) return false;
+    const std::optional<Position> now = table_.restingPosition();
     if (!now) return false;
     const std::optional<HintAnswer> answer = known(*now);
     if (!answer) return false;
     // The callback may ask again (or destroy nothing but itself): it is taken out first.
-    Callback callback = std::move(waiting);
-    waiting = nullptr;
+    Callback callback = std::move(waiting_);
+    waiting_ = nullptr;
     callback(*answer);
     return true;
 }
 
 void WinningHint::check() {
-    pending = false;
-    const std::optional<Position> now = table.restingPosition();
+    pending_ = false;
+    const std::optional<Position> now = table_.restingPosition();
     if (!now) return;  // still moving: the end of the move asks again
     if (known(*now)) {
         answerWaiting();
         return;
     }
-    if (search.isRunning() && searching && *searching == *now) return;
-    searching = *now;
-    search.start(
-        [position = *now, limits = limits](const std::atomic<bool>& cancel) mutable {
+    if (search_.isRunning() && searching_ && *searching_ == *now) return;
+    searching_ = *now;
+    search_.start(
+        [position = *now, limits = limits_](const std::atomic<bool>& cancel) mutable {
             limits.cancel = &cancel;
             return solve(position, limits);
         },
@@ -98,8 +98,8 @@ void WinningHint::check() {
 }
 
 void WinningHint::finished(const Position& searched, const Result& result) {
-    searching.reset();
-    line = Line{searched, result.verdict, result.line};
+    searching_.reset();
+    line_ = Line{searched, result.verdict, result.line};
     // The table may have moved on meanwhile: its own check follows.
     answerWaiting();
 }

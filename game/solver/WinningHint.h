@@ -55,15 +55,15 @@ public:
     // when the table is at rest and no search for it runs). A newer ask replaces a waiting one;
     // forget() drops it. A waiting callback is dropped when the advisor goes.
     void ask(Callback callback);
-    void forget() { waiting = nullptr; }
+    void forget() { waiting_ = nullptr; }
     // An ask waits for its answer.
-    bool isWaiting() const { return static_cast<bool>(waiting); }
+    bool isWaiting() const { return static_cast<bool>(waiting_); }
 
     // A check is queued, or its search is running or its answer queued.
-    bool isBusy() const { return pending || search.isRunning(); }
+    bool isBusy() const { return pending_ || search_.isRunning(); }
     // Blocks until the running search, if any, is over (its answer queued for the game thread), for
     // at most `limit`; false when it is still searching. Changes nothing.
-    bool waitForSearch(std::chrono::milliseconds limit) const { return search.waitUntilOver(limit); }
+    bool waitForSearch(std::chrono::milliseconds limit) const { return search_.waitUntilOver(limit); }
 
     // The answer for `position` from what the advisor knows, without a search.
     std::optional<HintAnswer> known(const Position& position) const;
@@ -81,14 +81,14 @@ private:
     // Hands the known answer for the table at rest to a waiting ask; false when it is not known.
     bool answerWaiting();
 
-    const TableView& table;
-    Limits limits;
-    std::optional<Line> line;
-    Callback waiting;
-    bool pending = false;                                    // a check is queued
-    std::optional<Position> searching;                       // the table of the running search
-    std::shared_ptr<char> alive = std::make_shared<char>();  // queued calls hold it weakly
-    BackgroundSearch<Result> search;                         // last: cancelled first when destroyed
+    const TableView& table_;
+    Limits limits_;
+    std::optional<Line> line_;
+    Callback waiting_;
+    bool pending_ = false;                                    // a check is queued
+    std::optional<Position> searching_;                       // the table of the running search
+    std::shared_ptr<char> alive_ = std::make_shared<char>();  // queued calls hold it weakly
+    BackgroundSearch<Result> search_;                         // last: cancelled first when destroyed
 };
 
 }  // namespace solver

@@ -1,6 +1,7 @@
 // The switches of the extras that change how the game plays: dealing only winnable shuffles, the
-// notice when the game can no longer be won, and hints that lead to a win. All are off until the player turns them on in the
-// settings dialog; off, the game plays exactly as without them. Game thread only.
+// notice when the game can no longer be won, and hints that lead to a win. All are off until the
+// player turns them on in the settings dialog; off, the game plays exactly as without them. Game
+// thread only.
 #pragma once
 
 namespace felt {

@@ -117,7 +117,8 @@ bool SettingLayer::init() {
         row->addChild(dealCodeLabel_);
     }
     // Hints that lead to a win: after the rows above, which keep their places.
-    addCheckBox(list_, WINNING_HINTS, ExtraSettings::isWinningHints(), caption(Caption::WINNING_HINTS, japanese));
+    addCheckBox(list_, WINNING_HINTS, ExtraSettings::isWinningHints(),
+                caption(Caption::WINNING_HINTS, japanese));
 
     // The buttons lie on the bar but are the dialog's children: a colour layer's alpha is its
     // opacity, which would dim its children too.

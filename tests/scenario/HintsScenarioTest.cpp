@@ -46,7 +46,8 @@ class HintsScenario : public scenariotest::ProgramFixture {
 protected:
     // A fresh data directory for every run.
     Outcome run(const std::string& script, const std::string& language = "en") {
-        return ProgramFixture::run({"--lang", language, "--script", "-"}, script, "data" + std::to_string(++runs));
+        return ProgramFixture::run({"--lang", language, "--script", "-"}, script,
+                                   "data" + std::to_string(++runs));
     }
     int runs = 0;
 };
@@ -57,18 +58,21 @@ TEST_F(HintsScenario, SeededWinnableDealsAreWonByPlayingOnlyWhatHintShows) {
         const std::vector<Card> deal = seededDeal(seed);
         const solver::Result line = solver::solve(*Position::fromDeal(deal));
         if (line.verdict != Verdict::WINNABLE) continue;
-        SCOPED_TRACE(::testing::Message() << "seed " << seed << ", a line of " << line.line.size() << " steps");
+        SCOPED_TRACE(::testing::Message()
+                     << "seed " << seed << ", a line of " << line.line.size() << " steps");
         // One hint for every step of one winning line: each hint is a winning one, the next follows
         // the one before, and the last takes the apex.
         std::string script = "set winningHintsKey bool true\n" + dealLine(deal) + "idle\n";
         for (std::size_t i = 0; i < line.line.size(); ++i)
-            script += "tap-node hint\n"
-                      "idle workers\n"
-                      "expect /game/hint/winning == true\n"
-                      "play-hint\n"
-                      "idle\n";
-        script += "expect /game/moveStatus == \"CLEAR\"\n"
-                  "dump won.json\n";
+            script +=
+                "tap-node hint\n"
+                "idle workers\n"
+                "expect /game/hint/winning == true\n"
+                "play-hint\n"
+                "idle\n";
+        script +=
+            "expect /game/moveStatus == \"CLEAR\"\n"
+            "dump won.json\n";
         const Outcome o = run(script);
         ASSERT_EQ(o.status, 0) << o.err;
         const json state = dump("won.json");
@@ -84,19 +88,21 @@ TEST_F(HintsScenario, PlayHintPlaysTheTableausOwnHintAndRefusesWhenNoneIsShown) 
     std::vector<Card> pack;
     for (int suit = Card::CLUBS; suit <= Card::SPADES; ++suit)
         for (int number = 1; number <= 13; ++number) pack.emplace_back(number, static_cast<Card::Type>(suit));
-    const Outcome played = run(dealLine(pack) +
-                               "idle\n"
-                               "tap-node hint\n"
-                               "idle\n"
-                               "expect /game/hint == {\"shown\": \"cards\", \"winning\": false, \"waiting\": false, "
-                               "\"takingBack\": false}\n"
-                               "play-hint\n"
-                               "idle\n"
-                               "expect /game/pyramid/rows/6/4/valid == false\n"
-                               "expect /game/hint/shown == \"none\"\n"
-                               "play-hint\n");
+    const Outcome played =
+        run(dealLine(pack) +
+            "idle\n"
+            "tap-node hint\n"
+            "idle\n"
+            "expect /game/hint == {\"shown\": \"cards\", \"winning\": false, \"waiting\": false, "
+            "\"takingBack\": false}\n"
+            "play-hint\n"
+            "idle\n"
+            "expect /game/pyramid/rows/6/4/valid == false\n"
+            "expect /game/hint/shown == \"none\"\n"
+            "play-hint\n");
     EXPECT_EQ(played.status, 1);
-    EXPECT_NE(played.err.find(":10: play-hint: no hint is shown (press hint first)"), std::string::npos) << played.err;
+    EXPECT_NE(played.err.find(":10: play-hint: no hint is shown (press hint first)"), std::string::npos)
+        << played.err;
 }
 
 TEST_F(HintsScenario, TakeMeBackUndoesTheCountedMovesToAPositionTheSolverCallsWinnable) {
@@ -115,9 +121,11 @@ TEST_F(HintsScenario, TakeMeBackUndoesTheCountedMovesToAPositionTheSolverCallsWi
                 if (step.kind != Step::PAIR || step.first.kind != Spot::TABLEAU) continue;
                 int partners = 0;
                 for (const Step& other : position.legalSteps())
-                    partners += other.kind == Step::PAIR && (other.first == step.first || other.second == step.first);
+                    partners +=
+                        other.kind == Step::PAIR && (other.first == step.first || other.second == step.first);
                 Position next = position;
-                if (partners != 1 || !next.apply(step) || solver::solve(next).verdict != Verdict::NOT_WINNABLE)
+                if (partners != 1 || !next.apply(step) ||
+                    solver::solve(next).verdict != Verdict::NOT_WINNABLE)
                     continue;
                 deal = cards;
                 losing = DealFile::cardName(*position.openCard(step.first));
@@ -127,13 +135,16 @@ TEST_F(HintsScenario, TakeMeBackUndoesTheCountedMovesToAPositionTheSolverCallsWi
         ASSERT_TRUE(deal) << "no deal with such a losing move";
 
         const bool ja = std::string(language) == "ja";
-        const std::string message = ja ? "このゲームはもう勝てません。\\nアンドゥ3回で勝てる局面に戻ります。"
-                                       : "This game can no longer be won.\\n3 undos lead back to a winnable game.";
+        const std::string message =
+            ja ? "このゲームはもう勝てません。\\nアンドゥ3回で勝てる局面に戻ります。"
+               : "This game can no longer be won.\\n3 undos lead back to a winnable game.";
         const Outcome o = run("set winningHintsKey bool true\n" + dealLine(*deal) +
                                   "idle\n"
                                   "tap-node draw\n"
                                   "idle\n"
-                                  "tap-card " + losing + "\n"
+                                  "tap-card " +
+                                  losing +
+                                  "\n"
                                   "idle\n"
                                   "tap-node draw\n"
                                   "idle\n"
@@ -146,7 +157,9 @@ TEST_F(HintsScenario, TakeMeBackUndoesTheCountedMovesToAPositionTheSolverCallsWi
                                   "key back             # the settings close: the warning starts\n"
                                   "idle\n"
                                   "expect /game/dialogs/0/kind == \"no-way-back\"\n"
-                                  "expect /game/dialogs/0/texts contains \"" + message + "\"\n"
+                                  "expect /game/dialogs/0/texts contains \"" +
+                                  message +
+                                  "\"\n"
                                   "dump lost.json\n"
                                   "screenshot take-me-back.png\n"
                                   "tap-node dialog-button 1\n"

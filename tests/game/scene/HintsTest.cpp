@@ -38,8 +38,12 @@ protected:
         SceneFixture::TearDown();
     }
 
-    static void winningHints(bool on) { felt::KeyValueStore::shared().setBool(ExtraSettings::WINNING_HINTS_KEY, on); }
-    static void warn(bool on) { felt::KeyValueStore::shared().setBool(ExtraSettings::WARN_UNWINNABLE_KEY, on); }
+    static void winningHints(bool on) {
+        felt::KeyValueStore::shared().setBool(ExtraSettings::WINNING_HINTS_KEY, on);
+    }
+    static void warn(bool on) {
+        felt::KeyValueStore::shared().setBool(ExtraSettings::WARN_UNWINNABLE_KEY, on);
+    }
 
     CardSprite* spriteAt(const Spot& spot) const {
         if (spot.kind == Spot::TOP) return game->getDeck()->getCard1();
@@ -265,7 +269,8 @@ TEST_F(HintsTest, ALostGameSaysSoInTheWarningsWordsAndShowsTheTableausHint) {
         EXPECT_EQ(game->getShownHint(), ordinaryShown);
         EXPECT_EQ(lit(), ordinary);
         // With the warning on, its count and its way back; without, the first line alone.
-        EXPECT_EQ(noticeText(), warned ? std::string(kLost) + "\n1 undo leads back to a winnable game." : kLost);
+        EXPECT_EQ(noticeText(),
+                  warned ? std::string(kLost) + "\n1 undo leads back to a winnable game." : kLost);
         ASSERT_NE(notice(), nullptr);
         EXPECT_EQ(notice()->getTakeBackButton() != nullptr, warned);
     }

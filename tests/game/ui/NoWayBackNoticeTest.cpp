@@ -94,8 +94,8 @@ TEST_F(NoWayBackNoticeTest, TakeMeBackSitsBesideTheLinesOnTheBandAndAnswersOnce)
                        : NoWayBackNotice::create(felt::Language::ENGLISH, undos, [] { ADD_FAILURE(); });
         ASSERT_NE(notice, nullptr);
         EXPECT_EQ(notice->getTakeBackButton(), nullptr);
-        EXPECT_NEAR(notice->getMessage()->getBoundingBox().getMidX(), notice->getPanel()->getBoundingBox().getMidX(),
-                    0.5f);
+        EXPECT_NEAR(notice->getMessage()->getBoundingBox().getMidX(),
+                    notice->getPanel()->getBoundingBox().getMidX(), 0.5f);
     }
 }
 

@@ -6,13 +6,13 @@
 #include "cards/CardSprite.h"
 #include "felt/audio/Audio.h"
 #include "felt/io/KeyValueStore.h"
+#include "felt/scene/Label.h"
 #include "felt/ui/Button.h"
 #include "felt/ui/CheckBox.h"
 #include "felt/ui/Layout.h"
 #include "felt/ui/ListView.h"
 #include "felt/ui/Slider.h"
 #include "game/ui/DialogFixture.h"
-#include "felt/scene/Label.h"
 #include "store/ExtraSettings.h"
 #include "ui/MsgDlg.h"
 #include "ui/SettingLayer.h"
@@ -117,13 +117,16 @@ TEST_F(SettingLayerTest, HintsLeadToAWinIsTheLastRowOffByDefaultInBothLanguages)
         SettingLayer* layer = open(language);
         felt::ui::CheckBox* box = control<felt::ui::CheckBox>(layer, SettingLayer::WINNING_HINTS);
         ASSERT_NE(box, nullptr);
-        EXPECT_EQ(box->getParent(), layer->getList()->getItems().back()) << "the rows above keep their places";
+        EXPECT_EQ(box->getParent(), layer->getList()->getItems().back())
+            << "the rows above keep their places";
         EXPECT_FALSE(box->isSelected());
         std::vector<std::string> texts;
         for (const felt::Node* child : box->getParent()->getChildren())
-            if (const auto* label = dynamic_cast<const felt::Label*>(child)) texts.push_back(label->getString());
-        EXPECT_EQ(texts, std::vector<std::string>{language == felt::Language::JAPANESE ? "ヒントで勝てる手を示す"
-                                                                                       : "Hints lead to a win"});
+            if (const auto* label = dynamic_cast<const felt::Label*>(child))
+                texts.push_back(label->getString());
+        EXPECT_EQ(texts,
+                  std::vector<std::string>{language == felt::Language::JAPANESE ? "ヒントで勝てる手を示す"
+                                                                                : "Hints lead to a win"});
         tapNode(box);
         EXPECT_TRUE(ExtraSettings::isWinningHints());
         tapNode(box);
