@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <random>
@@ -53,8 +54,11 @@ protected:
 };
 
 TEST_F(HintsScenario, SeededWinnableDealsAreWonByPlayingOnlyWhatHintShows) {
+    // The first five winnable seeds; TAVOLIN8_HINT_DEALS asks for more (a longer run of the same).
+    const char* env = std::getenv("TAVOLIN8_HINT_DEALS");
+    const int wanted = env ? std::max(1, std::atoi(env)) : 5;
     int won = 0;
-    for (std::uint32_t seed = 1; won < 5 && seed < 40; ++seed) {
+    for (std::uint32_t seed = 1; won < wanted && seed < 20u * static_cast<std::uint32_t>(wanted) + 40; ++seed) {
         const std::vector<Card> deal = seededDeal(seed);
         const solver::Result line = solver::solve(*Position::fromDeal(deal));
         if (line.verdict != Verdict::WINNABLE) continue;
@@ -80,7 +84,7 @@ TEST_F(HintsScenario, SeededWinnableDealsAreWonByPlayingOnlyWhatHintShows) {
         EXPECT_EQ(state["game"]["dialogs"], json::array()) << "no notice on the way";
         ++won;
     }
-    EXPECT_EQ(won, 5);
+    EXPECT_EQ(won, wanted);
 }
 
 TEST_F(HintsScenario, PlayHintPlaysTheTableausOwnHintAndRefusesWhenNoneIsShown) {
