@@ -304,6 +304,8 @@ private:
     // The no-way-back notice for a loss report (nothing when `undos` is unknown: -1), with its way
     // back when the report names one.
     void showNoWayBack(int undos, std::optional<std::size_t> backTo);
+    // A move or undo under a notice that offers the way back: its count follows the table.
+    void countWayBack();
     // The hint of the tableau's search order, or the pulse of the draw button when it has none.
     void showOrdinaryHint();
     void pulseDrawButton();

@@ -125,6 +125,12 @@ void MainScene::showNoWayBack(int undos, std::optional<std::size_t> backTo) {
         addChild(notice, NoWayBackNotice::Z_ORDER, NoWayBackNotice::TAG);
 }
 
+void MainScene::countWayBack() {
+    auto* notice = dynamic_cast<NoWayBackNotice*>(getChildByTag(NoWayBackNotice::TAG));
+    if (!notice || !notice->getTakeBackButton() || !wayBackTo || history.size() <= *wayBackTo) return;
+    notice->setUndos(static_cast<int>(history.size() - *wayBackTo));
+}
+
 void MainScene::takeMeBack(std::size_t depth) {
     if (!isPlaying(moveStatus) || history.size() <= depth) return;
     stopTakingBack();

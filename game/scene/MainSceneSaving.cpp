@@ -71,6 +71,7 @@ std::optional<solver::Position> MainScene::restingPosition() const {
 void MainScene::watchPosition() {
     if (watcher) watcher->positionChanged();
     if (winningHint) winningHint->positionChanged();
+    countWayBack();
 }
 
 std::string MainScene::savedGamePath() {

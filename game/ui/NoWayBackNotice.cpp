@@ -19,6 +19,7 @@ constexpr float kButtonFontSize = 20;
 constexpr float kButtonPadding = 12;
 constexpr float kSide = 20;
 constexpr float kGap = 8;
+constexpr float kBandMargin = 2;
 }  // namespace
 
 NoWayBackNotice* NoWayBackNotice::create(const felt::Language& language, const int& undos,
@@ -52,6 +53,7 @@ bool NoWayBackNotice::init(const felt::Language& language, const int& undos, std
     style.passTouchOn = true;
     style.restingTimer = true;
     const bool japanese = language == felt::Language::JAPANESE;
+    japanese_ = japanese;
     if (!initNotice(messageFor(japanese, undos), style)) return false;
     if (!takeBack || undos <= 0 || !getPanel()) return true;
 
@@ -82,16 +84,32 @@ bool NoWayBackNotice::init(const felt::Language& language, const int& undos, std
     takeBackButton_ = button;
 
     // The lines move left, into what the button leaves of the band.
-    if (felt::Label* message = getMessage()) {
-        const float left = band.getMinX() + kSide;
-        const float right = button->getPositionX() - width * 0.5f - kGap;
-        const felt::Size size = message->getContentSize();
-        const float boxHeight = message->getScaleY() * size.height;  // as the band already fits it
-        float scale = message->getScaleY();
-        if (size.width * scale > right - left) scale = (right - left) / size.width;
-        scale = std::min(scale, boxHeight / std::max(size.height, 1.0f));
-        message->setScale(scale);
-        message->setPosition((left + right) * 0.5f, message->getPositionY());
-    }
+    fitMessage();
     return true;
+}
+
+void NoWayBackNotice::setUndos(int undos) {
+    felt::Label* message = getMessage();
+    if (!message) return;
+    message->setString(messageFor(japanese_, undos));
+    fitMessage();
+}
+
+void NoWayBackNotice::fitMessage() {
+    felt::Label* message = getMessage();
+    if (!message || !getPanel()) return;
+    // As the band fits its lines (the text kSide from its ends and kBandMargin from its edges), left of
+    // the button when there is one.
+    const felt::Rect band = getPanel()->getBoundingBox();
+    const float left = band.getMinX() + kSide;
+    const float right = takeBackButton_ ? takeBackButton_->getPositionX() -
+                                              takeBackButton_->getContentSize().width * 0.5f - kGap
+                                        : band.getMaxX() - kSide;
+    const felt::Size size = message->getContentSize();
+    float scale = 1;
+    if (size.width > right - left) scale = (right - left) / size.width;
+    const float height = band.size.height - 2 * kBandMargin;
+    if (size.height * scale > height) scale = height / std::max(size.height, 1.0f);
+    message->setScale(scale);
+    message->setPosition((left + right) * 0.5f, band.getMidY());
 }

@@ -38,6 +38,10 @@ public:
     // The button while the notice is open and offers it; null otherwise.
     felt::ui::Button* getTakeBackButton() const { return getContent() ? takeBackButton_ : nullptr; }
 
+    // The undos back as they stand now, when the player plays on under the notice: its second line
+    // then names what the button does. Nothing once it is closed.
+    void setUndos(int undos);
+
     // The message for `undos` as above: "\n" between the two lines.
     static std::string messageFor(bool japanese, int undos);
 
@@ -50,6 +54,10 @@ protected:
 private:
     using Layer::init;
 
+    // Scales and places the lines on the band, left of the button when there is one.
+    void fitMessage();
+
+    bool japanese_ = false;
     felt::ui::Button* takeBackButton_ = nullptr;  // child of the content, while it is open
     std::function<void()> takeBack_;
 };

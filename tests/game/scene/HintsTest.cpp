@@ -290,8 +290,14 @@ TEST_F(HintsTest, TakeMeBackUndoesTheCountedMovesOneAfterAnotherToAWinnableTable
     ASSERT_EQ(noticeText(), std::string(kLost) + "\n3 undos lead back to a winnable game.");
     felt::ui::Button* button = notice()->getTakeBackButton();
     ASSERT_NE(button, nullptr);
+    // Playing on under the notice: its count follows, and so does the button.
+    play(Step::draw());
+    ASSERT_EQ(noticeText(), std::string(kLost) + "\n4 undos lead back to a winnable game.");
+    const felt::Rect band = notice()->getPanel()->getBoundingBox();
+    EXPECT_LE(notice()->getMessage()->getBoundingBox().getMaxX(), centreOf(button).x);
+    EXPECT_GE(notice()->getMessage()->getBoundingBox().getMinY(), band.getMinY());
     const std::size_t moves = game->historyRef().size();
-    ASSERT_EQ(moves, 4u);
+    ASSERT_EQ(moves, 5u);
 
     // The B key presses it as a tap would.
     view()->keyPressed(felt::KeyCode::B);
@@ -302,7 +308,7 @@ TEST_F(HintsTest, TakeMeBackUndoesTheCountedMovesOneAfterAnotherToAWinnableTable
     EXPECT_GE(game->historyRef().size(), moves - 1) << "one undo at a time, each with its animation";
     settle();
     EXPECT_FALSE(game->isTakingBack());
-    EXPECT_EQ(game->historyRef().size(), moves - 3);
+    EXPECT_EQ(game->historyRef().size(), moves - 4);
     EXPECT_EQ(verdictHere(), Verdict::WINNABLE);
     EXPECT_EQ(notice(), nullptr);
     EXPECT_TRUE(game->getUndoMenu()->isEnabled());
