@@ -27,6 +27,8 @@ using felt::Director;
 namespace {
 
 const char* const kAutosaveKey = "autosave";
+// The day of a deal of the day ("YYYY-MM-DD"); absent for every other deal.
+const char* const kDailyKey = "daily";
 
 }  // namespace
 
@@ -103,6 +105,7 @@ void MainScene::saveCardsInfo() {
     map["cleared"] = moveStatus == MOVE_STATUS::CLEAR;
     map["c_index"] = rankIndex;
     map["b_retry"] = isRetry;
+    if (dailyDay) map[kDailyKey] = dailyDay->text();
     bool saved;
     {
         const History::Lent moves(history, map, "h");  // written in place: no copy of 5,000 maps
@@ -167,6 +170,10 @@ bool MainScene::restoreGame(VariantMap map) {
     time = map.at("time").asFloat();
     if (timeLabel) timeLabel->setString(RankingUtil::getTimeStr(time));
     isRetry = map.at("b_retry").asBool();
+    dailyDay.reset();
+    // A day that does not read as one only loses the game its day: it plays on as any deal.
+    if (const auto daily = map.find(kDailyKey); daily != map.end() && daily->second.getType() == Variant::Type::STRING)
+        dailyDay = CalendarDay::parse(daily->second.asString());
     moveStatus = MOVE_STATUS::MOVE;
     if (!pyramid->restore(this, map, "p")) {
         restoreRefusal = "the pyramid cannot be rebuilt";
@@ -199,6 +206,7 @@ bool MainScene::restoreGame(VariantMap map) {
 
 void MainScene::discardRestoredCards() {
     // A restore that stopped half way may have placed cards; none may stay under the new deal.
+    dailyDay.reset();
     if (pyramid) pyramid->removeAllCards();
     if (deck) deck->removeAllCardsNoAnimation();
     history.clear();

@@ -116,6 +116,8 @@ bool SettingLayer::init() {
         placeLeft(dealCodeLabel_, kLabelX, 28);
         row->addChild(dealCodeLabel_);
     }
+    // Deal of the day: after every earlier row.
+    addCheckBox(list_, DAILY_DEAL, ExtraSettings::isDailyDeal(), caption(Caption::DAILY_DEAL_SETTING, japanese));
 
     // The buttons lie on the bar but are the dialog's children: a colour layer's alpha is its
     // opacity, which would dim its children too.
@@ -284,6 +286,9 @@ void SettingLayer::onSwitchValueChanged(felt::Ref* sender, felt::ui::CheckBox::E
             break;
         case WARN_UNWINNABLE:
             store.setBool(ExtraSettings::WARN_UNWINNABLE_KEY, value);
+            break;
+        case DAILY_DEAL:
+            store.setBool(ExtraSettings::DAILY_DEAL_KEY, value);
             break;
         default:
             break;
