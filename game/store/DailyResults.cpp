@@ -145,7 +145,18 @@ int DailyResults::streak(const CalendarDay& today) const {
     return run;
 }
 
-int DailyResults::bestStreak() const { return bestStreak_; }
+int DailyResults::bestStreak() const {
+    // The stored best, or a longer run among the days held (a file written by hand, or one whose best
+    // was lost with a damaged entry).
+    int best = bestStreak_, run = 0;
+    long long previous = 0;
+    for (const auto& [number, day] : days_) {
+        run = day.won ? (run > 0 && number == previous + 1 ? run + 1 : 1) : 0;
+        previous = number;
+        best = std::max(best, run);
+    }
+    return best;
+}
 
 int DailyResults::daysWon() const {
     return static_cast<int>(std::count_if(days_.begin(), days_.end(), [](const auto& d) { return d.second.won; }));

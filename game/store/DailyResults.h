@@ -47,6 +47,7 @@ public:
     std::optional<Day> result(const CalendarDay& day) const;
     // Days won in a row up to `today`: ending today, or yesterday while today's deal is not yet won.
     int streak(const CalendarDay& today) const;
+    // The best run of days won ever kept: at least the longest run among the days held.
     int bestStreak() const;
     int daysWon() const;
 
