@@ -4,6 +4,7 @@
 // rest of the scene is in MainScene.cpp.
 #include "scene/MainScene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <new>
@@ -14,6 +15,7 @@
 #include "felt/event/EventDispatcher.h"
 #include "felt/scene/Label.h"
 #include "scene/SavedGame.h"
+#include "solver/DailyDeal.h"
 #include "solver/WinnabilityWatcher.h"
 #include "stock/Deck.h"
 #include "store/RankingUtil.h"
@@ -171,7 +173,8 @@ bool MainScene::restoreGame(VariantMap map) {
     if (timeLabel) timeLabel->setString(RankingUtil::getTimeStr(time));
     isRetry = map.at("b_retry").asBool();
     dailyDay.reset();
-    // A day that does not read as one only loses the game its day: it plays on as any deal.
+    // A day that does not read as one, or whose deal is not these cards, only loses the game its
+    // day: it plays on as any deal.
     if (const auto daily = map.find(kDailyKey); daily != map.end() && daily->second.getType() == Variant::Type::STRING)
         dailyDay = CalendarDay::parse(daily->second.asString());
     moveStatus = MOVE_STATUS::MOVE;
@@ -181,6 +184,13 @@ bool MainScene::restoreGame(VariantMap map) {
     }
     dealOrder.clear();
     for (const Variant& entry : map.at("backup").asValueVector()) dealOrder.emplace_back(entry.asValueMap());
+    // Only the day's own cards are the day's deal.
+    if (dailyDay) {
+        const std::optional<solver::DailyDeal> daily = solver::dailyDeal(*dailyDay);
+        const auto same = [](const Card& a, const Card& b) { return a.isSame(b); };
+        if (!daily || !std::equal(dealOrder.begin(), dealOrder.end(), daily->deal.begin(), daily->deal.end(), same))
+            dailyDay.reset();
+    }
     stockShown = true;
     if (!deck->restore(map, "d")) {
         restoreRefusal = "the stock cannot be rebuilt";

@@ -8,6 +8,9 @@
 #include "felt/io/KeyValueStore.h"
 #include "game/scene/SceneFixture.h"
 #include "solver/DailyDeal.h"
+#include "solver/Position.h"
+#include "solver/Solver.h"
+#include "stock/Deck.h"
 #include "store/DailyResults.h"
 #include "store/ExtraSettings.h"
 #include "store/RecentGames.h"
@@ -120,10 +123,12 @@ TEST_F(DailyGameTest, RetryAndARestartKeepTheDaysDeal) {
     EXPECT_EQ(savedGame().count("daily"), 0u);
 }
 
-TEST_F(DailyGameTest, ASavedDayThatIsNotADateOnlyLosesTheDay) {
+TEST_F(DailyGameTest, ASavedDayThatIsNotADateOrNotTheseCardsOnlyLosesTheDay) {
     start(readDealFile(scenetest::dataDir() / "winnable.deal"));
     game->saveCardsInfo();
-    for (const felt::Variant& day : {felt::Variant(std::string("2026-02-30")), felt::Variant(20261226)}) {
+    const felt::Variant days[] = {felt::Variant(std::string("2026-02-30")), felt::Variant(20261226),
+                                  felt::Variant(std::string(kToday))};  // the last: today, another deal
+    for (const felt::Variant& day : days) {
         VariantMap saved = savedGame();
         saved["daily"] = day;
         writeSavedGame(saved);
@@ -133,17 +138,40 @@ TEST_F(DailyGameTest, ASavedDayThatIsNotADateOnlyLosesTheDay) {
     }
 }
 
-TEST_F(DailyGameTest, AWonDailyGameCountsForItsDayAndAmongTheLastGames) {
-    // A game of the 24th resumed on the 26th and won: the win is the 24th's.
-    start(readDealFile(scenetest::dataDir() / "winnable.deal"));
-    game->saveCardsInfo();
-    VariantMap saved = savedGame();
-    saved["daily"] = std::string("2026-12-24");
-    writeSavedGame(saved);
+TEST_F(DailyGameTest, TheDaysDealResumedAndWonCountsForItsDayAndAmongTheLastGames) {
+    // The deal of the 24th, begun that day and won after a restart on the 26th: the win is the 24th's.
+    setenv(CalendarDay::DATE_VARIABLE, "2026-12-24", 1);
     DailyResults::getInstance()->recordWin(*CalendarDay::parse("2026-12-23"), 99);
     start();
+    startDaily();
+    tapDraw();
+    idle();
+    game->saveCardsInfo();
+    setenv(CalendarDay::DATE_VARIABLE, kToday, 1);
+    start();
     ASSERT_TRUE(game->getDailyDay());
-    playScript(scenetest::dataDir() / "winnable.script");
+    ASSERT_EQ(game->getDailyDay()->text(), "2026-12-24");
+
+    // The solver's line, played as a player would.
+    const std::optional<solver::Position> position = game->restingPosition();
+    ASSERT_TRUE(position);
+    const solver::Result result = solver::solve(*position);
+    ASSERT_EQ(result.verdict, solver::Verdict::WINNABLE);
+    const auto pointOf = [this](const solver::Spot& spot) {
+        if (spot.kind == solver::Spot::TOP) return game->getDeck()->getCard1()->getPosition();
+        if (spot.kind == solver::Spot::UNDER) return game->getDeck()->getCard2()->getPosition();
+        return centre(spot.x, spot.y);
+    };
+    for (const solver::Step& step : result.line) {
+        if (step.kind == solver::Step::DRAW) {
+            tapDraw();
+        } else {
+            const felt::Vec2 partner = step.kind == solver::Step::PAIR ? pointOf(step.second) : felt::Vec2();
+            tap(pointOf(step.first));
+            if (game->getMoveStatus() == MOVE_STATUS::TINT) tap(partner);
+        }
+        idle();
+    }
     ASSERT_EQ(game->getMoveStatus(), MOVE_STATUS::CLEAR);
     frames(2);
 
