@@ -45,11 +45,13 @@ protected:
 TEST_F(DailyScenario, OneDealForTwoRunsOnADateAndAnotherTheNextDay) {
     const json first = stateOn("2026-12-26", {"--daily"}, "idle\n", "one");
     const json second = stateOn("2026-12-26", {"--daily"}, "idle\n", "two");
-    // The same day's deal through the New dialog, once its switch is on.
+    // The same day's deal through the New dialog, once its switch is on in the settings.
     const json chosen = stateOn("2026-12-26", {},
-                                "set dailyDealKey bool true\nidle\ntap-node new\nidle\n"
-                                "tap-node dialog-button 4\nidle\n",
+                                "idle\ntap-node settings\nidle\nwheel 320 500 -40\nidle\n"
+                                "tap-node dialog-button 8 checkbox\ntap-node dialog-button 102\nidle\n"
+                                "tap-node new\nidle\ntap-node dialog-button 4\nidle\n",
                                 "three");
+    EXPECT_EQ(chosen["settings"]["dailyDealKey"], true);
     const json next = stateOn("2026-12-27", {"--daily"}, "idle\n", "four");
     const json plain = stateOn("2026-12-26", {}, "idle\n", "five");
 
