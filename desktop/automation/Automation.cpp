@@ -99,6 +99,7 @@ int runScript(const ScriptOptions& options) {
     ScriptRunner::Options run;
     run.fileName = ScriptParser::displayName(options.script);
     run.headless = options.headless;
+    run.daily = options.daily;
     if (!options.deal.empty()) {
         DealFile::Result deal = DealFile::read(options.deal);
         if (!deal.error.empty()) {

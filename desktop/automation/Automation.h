@@ -26,6 +26,7 @@ struct ScriptOptions {
     std::string record;     // write the received input here as a replayable script; empty: none
     bool headless = true;   // false: run in the SDL window so a person can watch
     bool keepHost = false;  // the installed host answers (its choosers replaced by --pick-file/--pick-colour)
+    bool daily = false;     // the first game is today's deal of the day (--daily)
 };
 
 // Runs the game under the script. The launcher has already applied --data-dir, --assets and --lang.

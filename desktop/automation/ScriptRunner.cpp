@@ -94,6 +94,12 @@ int ScriptRunner::run() {
         GameApp* app = startGameApp();
         if (firstDeal_) app->setFirstDeal(*firstDeal_);
         firstDeal_.reset();
+        // --daily: only the first launch; a restart resumes what the first one saved.
+        if (options_.daily && !dailyDealt_) {
+            giveWayToDeal();
+            app->setFirstDaily(true);
+            dailyDealt_ = true;
+        }
         felt::RunOptions run;
         run.headless = options_.headless;
         run.fixedStep = true;  // a window steps as the headless clock does

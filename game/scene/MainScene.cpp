@@ -575,6 +575,7 @@ void MainScene::dispClearedCB() {
 void MainScene::dispCleared(bool restored) {
     // The counters, statistics and best time of the win, in both files or in neither.
     if (!restored) rankIndex = WinRecord::record(time, dispTime, store()).rank;
+    if (!restored) noteGameWon();
     if (stackCards) stackCards->runAction(felt::FadeOut::create(0.15f));
     if (drawMenuItem) drawMenuItem->runAction(felt::FadeOut::create(0.15f));
     deck->removeAllCardsNoAnimation();

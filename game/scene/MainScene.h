@@ -21,6 +21,7 @@
 #include "felt/scene/Layer.h"
 #include "history/History.h"
 #include "solver/TableView.h"
+#include "store/CalendarDay.h"
 #include "store/Settings.h"
 #include "tableau/CheckGameOverInfo.h"
 
@@ -84,6 +85,9 @@ public:
     static felt::Scene* createNewGame();
     // The same, with the layer made by the retry constructor: the game replays `deal`.
     static felt::Scene* createRetryGame(const std::vector<Card>& deal);
+    // The same for the deal of the day of `day`: a retry scene of that deal whose result counts for
+    // the day. Null when the deal cannot be made (see solver::dailyDeal).
+    static felt::Scene* createDailyGame(const CalendarDay& day);
     static MainScene* create();
     // The game layer of the director's running scene, or null (no scene, or another kind of scene).
     static MainScene* running();
@@ -159,6 +163,11 @@ public:
     // Leaves this game for one with `deal` (52 cards in deal order), dealt as Retry deals its own:
     // a pasted deal code.
     void playDeal(const std::vector<Card>& deal);
+    // Leaves this game for today's deal of the day (the New dialog's choice when "Deal of the day"
+    // is on in the settings).
+    void startDailyDeal();
+    // The day whose deal of the day this game is, or nothing for any other deal.
+    const std::optional<CalendarDay>& getDailyDay() const { return dailyDay; }
 
     // --- touches and finished moves ----------------------------------------------------------
     bool onTouchBegan(felt::Touch* touch, felt::Event* event) override;
@@ -293,6 +302,11 @@ private:
     void saveWhenAtRest();
     // The first action of a game counts it as played, once.
     void countPlay();
+    // This game ends unwon, for a new one: once it counted as played, the streak ends and the game
+    // joins the last games (and its day's results, for a deal of the day).
+    void noteGameLeft();
+    // This game was just won: the last games and, for a deal of the day, its day's results.
+    void noteGameWon();
     // Removes the saved game: the game it holds is won or replaced.
     void removeSavedGame();
     // Starts or stops the no-way-back warning (its notice goes with it).
@@ -364,4 +378,5 @@ private:
     bool winningHintShown = false;
     std::size_t takeBackDepth = 0;              // where "Take me back" stops, while it runs
     felt::RefPtr<felt::Action> takeBackAction;  // its undos, while it runs (on this layer)
+    std::optional<CalendarDay> dailyDay;  // this game is the deal of the day of this day
 };

@@ -13,3 +13,6 @@ bool ExtraSettings::isWarnUnwinnable(felt::KeyValueStore* store) {
 }
 
 bool ExtraSettings::isWinningHints(felt::KeyValueStore* store) { return use(store).getBool(WINNING_HINTS_KEY, false); }
+
+// Deal of the day
+bool ExtraSettings::isDailyDeal(felt::KeyValueStore* store) { return use(store).getBool(DAILY_DEAL_KEY, false); }

@@ -29,6 +29,7 @@ public:
         WINNABLE_ONLY = 4,
         WARN_UNWINNABLE = 5,
         WINNING_HINTS = 6,
+        DAILY_DEAL = 8,  // "Deal of the day in New"
     };
     enum SliderType : int { VOLUME = 10, SPEED = 11 };
     enum ListItemType : int { LICENSES = 1, PRIVACY_POLICY = 2, COPY_DEAL_CODE = 3 };

@@ -110,15 +110,18 @@ TEST_F(SettingLayerTest, SwitchesWriteTheirKeysAtOnce) {
     EXPECT_EQ(tableTouches, 0);
 }
 
-TEST_F(SettingLayerTest, HintsLeadToAWinIsTheLastRowOffByDefaultInBothLanguages) {
+TEST_F(SettingLayerTest, HintsLeadToAWinFollowsTheEarlierRowsOffByDefaultInBothLanguages) {
     felt::KeyValueStore& store = felt::KeyValueStore::shared();
     store.remove(ExtraSettings::WINNING_HINTS_KEY);
     for (const felt::Language language : {felt::Language::ENGLISH, felt::Language::JAPANESE}) {
         SettingLayer* layer = open(language);
         felt::ui::CheckBox* box = control<felt::ui::CheckBox>(layer, SettingLayer::WINNING_HINTS);
         ASSERT_NE(box, nullptr);
-        EXPECT_EQ(box->getParent(), layer->getList()->getItems().back())
-            << "the rows above keep their places";
+        const auto& rows = layer->getList()->getItems();
+        ASSERT_GE(rows.size(), 2u);
+        EXPECT_EQ(box->getParent(), rows[rows.size() - 2]) << "the rows above keep their places";
+        EXPECT_EQ(control<felt::ui::CheckBox>(layer, SettingLayer::DAILY_DEAL)->getParent(), rows.back())
+            << "the deal of the day's row comes last";
         EXPECT_FALSE(box->isSelected());
         std::vector<std::string> texts;
         for (const felt::Node* child : box->getParent()->getChildren())
