@@ -76,6 +76,8 @@ ParsedOptions parseLaunchOptions(const std::vector<std::string>& args) {
 
         if (name == "--headless" && !hasInlineValue) {
             o.headless = true;
+        } else if (name == "--daily" && !hasInlineValue) {
+            o.daily = true;
         } else if (name == "--verbose" && !hasInlineValue) {
             o.verbose = true;
         } else if ((name == "--help" || name == "-h") && !hasInlineValue) {
@@ -119,6 +121,8 @@ ParsedOptions parseLaunchOptions(const std::vector<std::string>& args) {
         }
     }
     if (!o.deal.empty() && !o.dealCode.empty()) return fail("--deal and --deal-code both name the first deal");
+    if (o.daily && (!o.deal.empty() || !o.dealCode.empty()))
+        return fail(std::string("--daily and ") + (o.deal.empty() ? "--deal-code" : "--deal") + " both name the first deal");
     return result;
 }
 
@@ -150,6 +154,7 @@ std::string usageText() {
            "  --script FILE       run an automation script (- reads standard input); see docs/automation.md\n"
            "  --deal FILE         start the first game with the deal in FILE\n"
            "  --deal-code CODE    start the first game with the deal of CODE (Copy deal code in the settings)\n"
+           "  --daily             start with today's deal of the day (the same for everyone on this date)\n"
            "  --record FILE       write every input as a script that replays the game\n"
            "  --pick-file FILE    the photo chooser picks FILE at once (no dialog)\n"
            "  --pick-colour R,G,B the colour chooser picks this colour at once (no dialog)\n"

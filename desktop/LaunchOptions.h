@@ -20,6 +20,7 @@ struct LaunchOptions {
     std::string script;      // automation script ("-" = standard input)
     std::string deal;        // deal file for the first game
     std::string dealCode;    // deal code of the first game (checked: a bad one is refused)
+    bool daily = false;      // the first game is today's deal of the day
     std::string record;      // write the received input as a replayable script
     std::optional<std::string> pickFile;      // the photo chooser answers this file at once
     std::optional<felt::Color3B> pickColour;  // the colour chooser answers this colour at once

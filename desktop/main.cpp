@@ -78,6 +78,7 @@ int play(const desktop::LaunchOptions& options) {
         script.record = options.record;
         if (!options.dealCode.empty()) script.dealCards = DealCode::decode(options.dealCode).deal;
         script.headless = options.headless;
+        script.daily = options.daily;
         script.keepHost = options.pickFile || options.pickColour;
         return automation::runScript(script);
     }
@@ -104,6 +105,11 @@ int play(const desktop::LaunchOptions& options) {
     if (!options.dealCode.empty()) {
         automation::giveWayToDeal();
         app->setFirstDeal(DealCode::decode(options.dealCode).deal);
+    }
+    // --daily: today's deal of the day, in place of a saved game as a deal code.
+    if (options.daily) {
+        automation::giveWayToDeal();
+        app->setFirstDaily(true);
     }
     int code = app->run(run);
     destroyGameApp();

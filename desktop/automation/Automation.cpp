@@ -20,6 +20,7 @@
 #include "felt/scene/Scene.h"
 #include "scene/MainScene.h"
 #include "solver/WinnabilityWatcher.h"
+#include "solver/WinningHint.h"
 #include "ui/CreatePhotoCard.h"
 #include "ui/TimedNotice.h"
 
@@ -56,7 +57,8 @@ bool workersBusy() {
     if (felt::RenderTexture::hasUnansweredSaves()) return true;
     const MainScene* game = TableTargets::runningGame();
     const solver::WinnabilityWatcher* watcher = game ? game->getWinnabilityWatcher() : nullptr;
-    return watcher && watcher->isBusy();
+    const solver::WinningHint* hint = game ? game->getWinningHint() : nullptr;
+    return (watcher && watcher->isBusy()) || (hint && hint->isBusy());
 }
 
 bool awaitWorkers(std::chrono::milliseconds limit) {
@@ -69,7 +71,9 @@ bool awaitWorkers(std::chrono::milliseconds limit) {
     if (!felt::RenderTexture::waitForSaves(left())) return false;
     const MainScene* game = TableTargets::runningGame();
     const solver::WinnabilityWatcher* watcher = game ? game->getWinnabilityWatcher() : nullptr;
-    return !watcher || watcher->waitForSearch(left());
+    if (watcher && !watcher->waitForSearch(left())) return false;
+    const solver::WinningHint* hint = game ? game->getWinningHint() : nullptr;
+    return !hint || hint->waitForSearch(left());
 }
 
 bool isIdle() {
@@ -95,6 +99,7 @@ int runScript(const ScriptOptions& options) {
     ScriptRunner::Options run;
     run.fileName = ScriptParser::displayName(options.script);
     run.headless = options.headless;
+    run.daily = options.daily;
     if (!options.deal.empty()) {
         DealFile::Result deal = DealFile::read(options.deal);
         if (!deal.error.empty()) {

@@ -26,6 +26,7 @@ struct ScriptOptions {
     std::string record;     // write the received input here as a replayable script; empty: none
     bool headless = true;   // false: run in the SDL window so a person can watch
     bool keepHost = false;  // the installed host answers (its choosers replaced by --pick-file/--pick-colour)
+    bool daily = false;     // the first game is today's deal of the day (--daily)
 };
 
 // Runs the game under the script. The launcher has already applied --data-dir, --assets and --lang.
@@ -57,14 +58,14 @@ private:
 void giveWayToDeal();
 
 // How long the game thread waits for a worker thread's answer before an idle wait gives up. A search
-// of the no-way-back check ends at its node limit in well under this, a card-back save in
-// milliseconds.
+// of the no-way-back check or of the winning hint ends at its node limit in well under this, a
+// card-back save in milliseconds.
 constexpr std::chrono::milliseconds kWorkerLimit{60'000};
 
 // Work on another thread whose answer the game waits for: a card back the photo or colour composer
 // is writing (a RenderTexture save, until its answer has run on the game thread), and the check of
-// "Warn when the game can no longer be won" of the running game (queued, searching, or its answer
-// queued). Game thread.
+// "Warn when the game can no longer be won" and the search of "Hints lead to a win" of the running
+// game (queued, searching, or its answer queued). Game thread.
 bool workersBusy();
 
 // Blocks the game thread, running no frame, until no worker thread is still at work on such an

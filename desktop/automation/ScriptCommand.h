@@ -36,6 +36,7 @@ enum class CommandKind {
     DUMP,        // dump FILE | dump -
     EXPECT,      // expect PATH OP VALUE
     DEAL,        // deal CARD x 52
+    PLAY_HINT,   // play-hint: plays what the shown hint shows
 };
 
 enum class ExpectOp { EQ, NE, LT, LE, GT, GE, CONTAINS };

@@ -186,6 +186,7 @@ private:
             {"dump", {CommandKind::DUMP, "dump FILE | dump -", &CommandBuilder::file}},
             {"expect", {CommandKind::EXPECT, "expect PATH OP VALUE", &CommandBuilder::expect}},
             {"deal", {CommandKind::DEAL, "deal CARD ... (52 cards)", &CommandBuilder::deal}},
+            {"play-hint", {CommandKind::PLAY_HINT, "play-hint", &CommandBuilder::bare}},
         };
         return table;
     }

@@ -27,6 +27,7 @@
 #include "felt/ui/Widget.h"
 #include "scene/MainScene.h"
 #include "store/RankingUtil.h"
+#include "tableau/Pyramid.h"
 
 namespace automation {
 
@@ -93,6 +94,12 @@ int ScriptRunner::run() {
         GameApp* app = startGameApp();
         if (firstDeal_) app->setFirstDeal(*firstDeal_);
         firstDeal_.reset();
+        // --daily: only the first launch; a restart resumes what the first one saved.
+        if (options_.daily && !dailyDealt_) {
+            giveWayToDeal();
+            app->setFirstDaily(true);
+            dailyDealt_ = true;
+        }
         felt::RunOptions run;
         run.headless = options_.headless;
         run.fixedStep = true;  // a window steps as the headless clock does
@@ -198,10 +205,11 @@ bool ScriptRunner::advance() {
             // for it here instead of drawing frames while the worker runs.
             const bool workersOnly = idleCommand_->name == "workers";
             if (!awaitWorkers()) {
-                fail(*idleCommand_, std::string(workersOnly ? "idle workers" : "idle") +
-                                        ": a worker thread has not answered in " +
-                                        std::to_string(kWorkerLimit.count() / 1000) +
-                                        " s (the card-back save or the no-way-back check)");
+                fail(*idleCommand_,
+                     std::string(workersOnly ? "idle workers" : "idle") +
+                         ": a worker thread has not answered in " +
+                         std::to_string(kWorkerLimit.count() / 1000) +
+                         " s (the card-back save, the no-way-back check or the winning hint's search)");
                 return false;
             }
             // A host answer is carried out at the start of the next frame: that frame runs first.
@@ -381,7 +389,48 @@ void ScriptRunner::execute(const ScriptCommand& command) {
         case CommandKind::DEAL:
             replaceDeal(command);
             return;
+        case CommandKind::PLAY_HINT:
+            playHint(command);
+            return;
     }
+}
+
+void ScriptRunner::playHint(const ScriptCommand& command) {
+    MainScene* game = TableTargets::runningGame();
+    if (!game) return fail(command, "play-hint: no game is running");
+    if (game->getMoveStatus() == MOVE_STATUS::CLEAR) return;  // won: nothing is left to play
+    switch (game->getShownHint()) {
+        case MainScene::ShownHint::NONE:
+            return fail(command, "play-hint: no hint is shown (press hint first)");
+        case MainScene::ShownHint::DRAW: {
+            felt::Node* draw = TableTargets::control(game, "draw");
+            if (!draw) return fail(command, "play-hint: the game has no draw button");
+            queueTap(TableTargets::centre(draw));
+            return;
+        }
+        case MainScene::ShownHint::CARDS:
+            break;
+    }
+    // The highlighted cards as they are now: the first is tapped, and the second chosen when the
+    // game asks which partner (the highlights then change to the partners).
+    std::vector<Card> shown;
+    for (const auto& sprite : game->getPyramid()->getCandidates())
+        if (sprite && sprite->getCard()) shown.push_back(*sprite->getCard());
+    if (shown.empty()) return fail(command, "play-hint: no card is highlighted");
+    const auto first = TableTargets::cardPoint(game, shown[0]);
+    if (!first) return fail(command, "play-hint: " + DealFile::cardName(shown[0]) + " is not on the table");
+    queueTap(*first);
+    if (shown.size() < 2) return;
+    const Card second = shown[1];
+    steps_.push_back({1, [this, &command, second] {
+                          MainScene* now = TableTargets::runningGame();
+                          if (!now || now->getMoveStatus() != MOVE_STATUS::TINT) return;
+                          const auto point = TableTargets::cardPoint(now, second);
+                          if (!point)
+                              return fail(command, "play-hint: " + DealFile::cardName(second) +
+                                                       " is not on the table");
+                          queueTap(*point);
+                      }});
 }
 
 void ScriptRunner::tapControl(const ScriptCommand& command) {

@@ -30,6 +30,7 @@ public:
         bool headless = true;                   // false: the SDL window
         std::optional<std::vector<Card>> deal;  // the first game's deal (--deal), unless the script has one
         GameRecorder* recorder = nullptr;       // not owned
+        bool daily = false;                     // the first game is today's deal of the day (--daily)
     };
 
     ScriptRunner(std::vector<ScriptCommand> commands, Options options);
@@ -61,6 +62,7 @@ private:
     void output(const ScriptCommand& command);
     void expect(const ScriptCommand& command);
     void replaceDeal(const ScriptCommand& command);
+    void playHint(const ScriptCommand& command);
 
     std::vector<ScriptCommand> commands_;
     Options options_;
@@ -75,6 +77,7 @@ private:
     bool ranFrame_ = false;  // this launch reached its loop
     int launch_ = 1;
     std::optional<std::vector<Card>> firstDeal_;
+    bool dailyDealt_ = false;  // --daily has made the first game
     std::map<int, felt::Vec2> lastPoint_;  // where each touch is, for cancel without a point
 };
 

@@ -22,10 +22,14 @@
 #include "history/History.h"
 #include "scene/MainScene.h"
 #include "scene/KeyboardPlay.h"
+#include "solver/WinningHint.h"
 #include "stock/Deck.h"
+#include "store/CalendarDay.h"
+#include "store/DailyResults.h"
 #include "store/DealCode.h"
 #include "store/ExtraSettings.h"
 #include "store/RankingUtil.h"
+#include "store/RecentGames.h"
 #include "store/WinStatistics.h"
 #include "tableau/Pyramid.h"
 #include "ui/MenuIconText.h"
@@ -174,9 +178,33 @@ json settingsOf(felt::KeyValueStore& store) {
     for (const char* key : {"c_c_p_key", "p_card_img_key", "card_img_key", "back_img_key", "back_s_img_key",
                             "p_back_s_img_key"})
         out[key] = store.getString(key, "");
-    for (const char* key : {ExtraSettings::WINNABLE_ONLY_KEY, ExtraSettings::WARN_UNWINNABLE_KEY})
+    for (const char* key : {ExtraSettings::WINNABLE_ONLY_KEY, ExtraSettings::WARN_UNWINNABLE_KEY,
+                            ExtraSettings::WINNING_HINTS_KEY, ExtraSettings::DAILY_DEAL_KEY})
         out[key] = store.getBool(key, false);
     return out;
+}
+
+// The deal of the day's results as the statistics read them.
+json dailyOf() {
+    const DailyResults& daily = *DailyResults::getInstance();
+    const CalendarDay today = CalendarDay::today();
+    json days = json::object();
+    for (const auto& [number, day] : daily.days()) {
+        json entry{{"won", day.won}};
+        entry["time"] = day.won ? StateDump::number(day.seconds) : json(nullptr);
+        days[CalendarDay::fromDayNumber(number).text()] = std::move(entry);
+    }
+    return {{"today", today.text()},
+            {"streak", daily.streak(today)},
+            {"bestStreak", daily.bestStreak()},
+            {"days", std::move(days)}};
+}
+
+json recentGamesOf() {
+    json list = json::array();
+    for (const RecentGames::Game& game : RecentGames::getInstance()->games())
+        list.push_back({{"won", game.won}, {"time", StateDump::number(game.seconds)}});
+    return list;
 }
 
 json countersOf(felt::KeyValueStore& store) {
@@ -352,6 +380,8 @@ json StateDump::ofGame(MainScene* game, const Context& context) {
     out["savedGame"] = felt::FileService::shared().isFileExist(MainScene::savedGamePath());
     out["host-log"] = hostLog();
     out["bestTimes"] = bestTimes(game ? game->getLanguage() : felt::Application::getCurrentLanguage());
+    out["daily"] = dailyOf();
+    out["recentGames"] = recentGamesOf();
     if (!game) {
         out["game"] = nullptr;
         return out;
@@ -361,6 +391,7 @@ json StateDump::ofGame(MainScene* game, const Context& context) {
     g["moveStatus"] = moveStatusName(game->getMoveStatus());
     g["time"] = number(game->getTime());
     g["isRetry"] = game->isRetryGame();
+    g["dailyDay"] = game->getDailyDay() ? json(game->getDailyDay()->text()) : json(nullptr);
     g["timerRunning"] = game->isTimerRunning();
     g["moveAnimating"] = game->isMoveAnimating();
     g["tapCandidate"] = game->isTapCandidate();
@@ -412,6 +443,22 @@ json StateDump::ofGame(MainScene* game, const Context& context) {
     g["dialogs"] = dialogsOf(game);
     g["dealCode"] = DealCode::encode(game->getDealOrder());
     g["keyboard"] = keyboardOf(game);
+    const char* shownHint = "none";
+    switch (game->getShownHint()) {
+        case MainScene::ShownHint::NONE:
+            break;
+        case MainScene::ShownHint::CARDS:
+            shownHint = "cards";
+            break;
+        case MainScene::ShownHint::DRAW:
+            shownHint = "draw";
+            break;
+    }
+    const solver::WinningHint* winning = game->getWinningHint();
+    g["hint"] = {{"shown", shownHint},
+                 {"winning", game->isWinningHintShown()},
+                 {"waiting", winning != nullptr && winning->isWaiting()},
+                 {"takingBack", game->isTakingBack()}};
 
     json lines = json::array();
     if (game->getMoveStatus() == MOVE_STATUS::CLEAR) collectClearLines(game, lines);

@@ -14,6 +14,7 @@
 #include "scene/MainScene.h"
 #include "stock/Deck.h"
 #include "tableau/Pyramid.h"
+#include "ui/GamesChartLayer.h"
 #include "ui/CreatePhotoCard.h"
 #include "ui/HelpLayer.h"
 #include "ui/MenuIconText.h"
@@ -146,6 +147,7 @@ std::string TableTargets::dialogKind(const Node* node) {
     if (dynamic_cast<const SaveErrorPopup*>(node)) return "save-error";
     if (dynamic_cast<const NoticePopup*>(node)) return "notice";
     if (dynamic_cast<const NoWayBackNotice*>(node)) return "no-way-back";
+    if (dynamic_cast<const GamesChartLayer*>(node)) return "chart";
     if (dynamic_cast<const PopupLayer*>(node)) return "popup";
     return {};
 }

@@ -55,8 +55,11 @@ bool GameApp::onLaunch() {
 
     for (const char* effect : kSoundEffects) felt::Audio::shared().preload(effect);
 
-    felt::Scene* scene = firstDeal_ ? MainScene::createRetryGame(*firstDeal_) : MainScene::createScene();
+    felt::Scene* scene = firstDeal_ ? MainScene::createRetryGame(*firstDeal_) : nullptr;
+    if (!scene && firstDaily_) scene = MainScene::createDailyGame(CalendarDay::today());
+    if (!scene) scene = MainScene::createScene();
     firstDeal_.reset();
+    firstDaily_ = false;
     if (!scene) return false;
     director->runScene(scene);
     return true;

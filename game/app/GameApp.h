@@ -27,6 +27,8 @@ public:
     // The first game deals these 52 cards (in deal order) instead of a shuffle, through the scene's
     // retry path. Used by the launcher's --deal and by tests.
     void setFirstDeal(std::vector<Card> deal) { firstDeal_ = std::move(deal); }
+    // The first game is today's deal of the day (the launcher's --daily).
+    void setFirstDaily(bool daily) { firstDaily_ = daily; }
 
     // The save step of entering the background: the running scene's child with tag 1, when it is a
     // MainScene, writes the saved game. Does nothing for any other scene.
@@ -34,6 +36,7 @@ public:
 
 private:
     std::optional<std::vector<Card>> firstDeal_;
+    bool firstDaily_ = false;
 };
 
 // The native start-up hook: logs one debug line under the tag "main" and creates the application

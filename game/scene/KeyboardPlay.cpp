@@ -30,6 +30,7 @@
 #include "ui/MenuIconText.h"
 #include "ui/MsgDlg.h"
 #include "ui/NoticePopup.h"
+#include "ui/NoWayBackNotice.h"
 #include "ui/PopupLayer.h"
 #include "ui/ThemeLayer.h"
 
@@ -481,6 +482,11 @@ void KeyboardPlay::tableKey(KeyCode code) {
             break;
         case KeyCode::P:
             tapNode(game_->getPauseBtn());
+            break;
+        case KeyCode::B:
+            // "Take me back" of the no-way-back notice, while it offers it.
+            if (auto* notice = dynamic_cast<NoWayBackNotice*>(game_->getChildByTag(NoWayBackNotice::TAG)))
+                tapNode(notice->getTakeBackButton());
             break;
         case KeyCode::N:
             game_->onNewGameCommand();

@@ -4,6 +4,7 @@
 // touch like a finger's, delivered through the event dispatcher, so the scene's own touch handling
 // plays it by the same rules. While partners are highlighted the ring moves among them (and the
 // selected card, which ends the selection) and Enter chooses. D draws, U or Ctrl+Z undoes, H hints,
+// B presses "Take me back" while the no-way-back notice offers it,
 // N, S and T open the new-game choice, the settings and the themes, P pauses, F1 shows how to play,
 // Ctrl+V plays a pasted deal code after a question, Ctrl+Q saves and quits as closing the window
 // does (in a dialog too). Escape and the back key are the scene's.

@@ -1,10 +1,11 @@
 // The game scene: its creation and building, the per-frame update (clock, the end of the deal), the
-// touch state machine and the draw, the undo and hint commands, the clock's pause, the dead end and the
-// win. Sections: Creation; Building and maintenance; Menu bar and stock area; Touches and finished
-// moves; Undo and hint; Clock, clear and dead end. The scene's other jobs have files of their own:
+// touch state machine and the draw, the undo command, the clock's pause, the dead end and the win.
+// Sections: Creation; Building and maintenance; Menu bar and stock area; Touches and finished moves;
+// Undo; Clock, clear and dead end. The scene's other jobs have files of their own:
 // MainSceneDealing.cpp (deals and new games), MainSceneLooks.cpp (dialogs' and host answers, the back
-// key), MainSceneSaving.cpp (the saved game and the winnability warning), and the parts it hands work
-// to: TableBuilder, UndoReplay, ClearDisplay, KeyboardPlay, CardOutline, SavedGameFile.
+// key), MainSceneSaving.cpp (the saved game and the winnability warning), MainSceneHints.cpp (the hint
+// command, the winning hints and "Take me back"), and the parts it hands work to: TableBuilder,
+// UndoReplay, ClearDisplay, KeyboardPlay, CardOutline, SavedGameFile.
 #include "scene/MainScene.h"
 
 #include <cmath>
@@ -35,6 +36,7 @@
 #include "scene/UndoReplay.h"
 #include "solver/DealFinder.h"
 #include "solver/WinnabilityWatcher.h"
+#include "solver/WinningHint.h"
 #include "stock/Deck.h"
 #include "store/ExtraSettings.h"
 #include "store/RankingUtil.h"
@@ -207,6 +209,7 @@ bool MainScene::init() {
         showInitCards();
     }
     setWinnabilityWarning(ExtraSettings::isWarnUnwinnable(store()));
+    setWinningHints(ExtraSettings::isWinningHints(store()));
 
     dispStack();
     return true;
@@ -383,6 +386,7 @@ bool MainScene::toDoMoveStatus(const MOVE_STATUS& result, const bool&, const Car
 }
 
 bool MainScene::onTouchBegan(felt::Touch* touch, felt::Event*) {
+    endHint();
     if (moveStatus == MOVE_STATUS::TINT) {
         // This touch chooses among the highlighted partners and is not claimed itself.
         moveStatus = MOVE_STATUS::MOVE;
@@ -487,6 +491,7 @@ void MainScene::deckAnimeEnd() {
 void MainScene::onDrawCommand() {
     // The button is faded out but may still be enabled on the clear display: it does nothing there.
     if (moveStatus == MOVE_STATUS::CLEAR || moveStatus == MOVE_STATUS::NONE) return;
+    endHint();
     if (moveStatus == MOVE_STATUS::TINT || moveStatus == MOVE_STATUS::HINT) {
         pyramid->clearTint();
         moveStatus = MOVE_STATUS::MOVE;
@@ -523,12 +528,14 @@ void MainScene::addDeck() {
 }
 
 // ----------------------------------------------------------------------------------------------
-// Undo and hint
+// Undo
 // ----------------------------------------------------------------------------------------------
 
 void MainScene::onUndoCommand() {
     // The button is disabled on the clear display; the command refuses there as well.
     if (!isPlaying(moveStatus) || isAnimation() || !history.canUndo()) return;
+    shownHint = ShownHint::NONE;
+    if (winningHint) winningHint->forget();
     if (!timerRunning) scheduleUpdate();
     pyramid->clearTint();
     undo(history.undo());
@@ -550,20 +557,6 @@ void MainScene::undoDeck(const Command& command) {
 void MainScene::undoRemovedDeckCards(const Command& command, const float& fade) {
     UndoReplay(*pyramid, *deck, moveAnimating).undoWastePair(command, moveSpeed, fade);
     dispStack();
-}
-
-void MainScene::onHintCommand() {
-    if (!isPlaying(moveStatus)) return;
-    if (pyramid->hint(deck.get())) {
-        moveStatus = MOVE_STATUS::HINT;
-        return;
-    }
-    // Nothing in the tableau: draw attention to the stock.
-    if (!drawMenuItem) return;
-    drawMenuItem->stopAllActions();
-    drawMenuItem->runAction(felt::Sequence::create(
-        felt::ScaleTo::create(0.2f, 1.25f), felt::ScaleTo::create(0.2f, scaleX, scaleY),
-        felt::ScaleTo::create(0.2f, 1.25f), felt::ScaleTo::create(0.2f, scaleX, scaleY)));
 }
 
 // ----------------------------------------------------------------------------------------------
@@ -589,6 +582,7 @@ void MainScene::dispClearedCB() {
 void MainScene::dispCleared(bool restored) {
     // The counters, statistics and best time of the win, in both files or in neither.
     if (!restored) rankIndex = WinRecord::record(time, dispTime, store()).rank;
+    if (!restored) noteGameWon();
     if (stackCards) stackCards->runAction(felt::FadeOut::create(0.15f));
     if (drawMenuItem) drawMenuItem->runAction(felt::FadeOut::create(0.15f));
     deck->removeAllCardsNoAnimation();

@@ -8,8 +8,10 @@
 // (RefPtr: setters retain the new object and release the old one). Dialogs are children of the layer.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,10 +21,12 @@
 #include "felt/scene/Layer.h"
 #include "history/History.h"
 #include "solver/TableView.h"
+#include "store/CalendarDay.h"
 #include "store/Settings.h"
 #include "tableau/CheckGameOverInfo.h"
 
 namespace felt {
+class Action;
 class Event;
 class KeyValueStore;
 class Label;
@@ -40,8 +44,11 @@ class MenuIconText;
 class Pyramid;
 class SettingLayer;
 namespace solver {
+struct HintAnswer;
+struct LossReport;
 class WinnabilityWatcher;
-}
+class WinningHint;
+}  // namespace solver
 
 // The play state, and the answer of the tableau's move operations (which answer only the first
 // three values).
@@ -78,6 +85,9 @@ public:
     static felt::Scene* createNewGame();
     // The same, with the layer made by the retry constructor: the game replays `deal`.
     static felt::Scene* createRetryGame(const std::vector<Card>& deal);
+    // The same for the deal of the day of `day`: a retry scene of that deal whose result counts for
+    // the day. Null when the deal cannot be made (see solver::dailyDeal).
+    static felt::Scene* createDailyGame(const CalendarDay& day);
     static MainScene* create();
     // The game layer of the director's running scene, or null (no scene, or another kind of scene).
     static MainScene* running();
@@ -153,6 +163,11 @@ public:
     // Leaves this game for one with `deal` (52 cards in deal order), dealt as Retry deals its own:
     // a pasted deal code.
     void playDeal(const std::vector<Card>& deal);
+    // Leaves this game for today's deal of the day (the New dialog's choice when "Deal of the day"
+    // is on in the settings).
+    void startDailyDeal();
+    // The day whose deal of the day this game is, or nothing for any other deal.
+    const std::optional<CalendarDay>& getDailyDay() const { return dailyDay; }
 
     // --- touches and finished moves ----------------------------------------------------------
     bool onTouchBegan(felt::Touch* touch, felt::Event* event) override;
@@ -170,7 +185,19 @@ public:
 
     // --- undo and hint ------------------------------------------------------------------------
     void onUndoCommand();
+    // The ordinary hint, or with "Hints lead to a win" on the first step of a winning line (in
+    // MainSceneHints.cpp, with the way back).
     void onHintCommand();
+    // What the last hint showed, until the next touch, draw or undo: nothing, highlighted cards, or
+    // the pulse of the draw button.
+    enum class ShownHint { NONE, CARDS, DRAW };
+    ShownHint getShownHint() const { return shownHint; }
+    // The last hint shown came from a winning line.
+    bool isWinningHintShown() const { return shownHint != ShownHint::NONE && winningHintShown; }
+    // "Take me back": undoes, one undo after another with the usual animation, until the history
+    // holds `depth` moves (a touch or a draw stops it on the way).
+    void takeMeBack(std::size_t depth);
+    bool isTakingBack() const { return static_cast<bool>(takeBackAction); }
     void undo(const Command& command);
     void undoDeck(const Command& command);
     void undoRemovedDeckCards(const Command& command, const float& fade);
@@ -250,6 +277,8 @@ public:
     bool isMoving() const override { return moveAnimating; }
     // The background check behind "Warn when the game can no longer be won"; null while it is off.
     const solver::WinnabilityWatcher* getWinnabilityWatcher() const { return watcher.get(); }
+    // The background search behind "Hints lead to a win"; null while it is off.
+    const solver::WinningHint* getWinningHint() const { return winningHint.get(); }
 
 private:
     bool japanese() const { return language == felt::Language::JAPANESE; }
@@ -273,12 +302,32 @@ private:
     void saveWhenAtRest();
     // The first action of a game counts it as played, once.
     void countPlay();
+    // This game ends unwon, for a new one: once it counted as played, the streak ends and the game
+    // joins the last games (and its day's results, for a deal of the day).
+    void noteGameLeft();
+    // This game was just won: the last games and, for a deal of the day, its day's results.
+    void noteGameWon();
     // Removes the saved game: the game it holds is won or replaced.
     void removeSavedGame();
     // Starts or stops the no-way-back warning (its notice goes with it).
     void setWinnabilityWarning(bool on);
     // A move, undo or deal may have ended: the warning checks the table once it is at rest.
     void watchPosition();
+    // Starts or stops "Hints lead to a win".
+    void setWinningHints(bool on);
+    // The no-way-back notice for a loss report (nothing when `undos` is unknown: -1), with its way
+    // back when the report names one.
+    void showNoWayBack(int undos, std::optional<std::size_t> backTo);
+    // A move or undo under a notice that offers the way back: its count follows the table.
+    void countWayBack();
+    // The hint of the tableau's search order, or the pulse of the draw button when it has none.
+    void showOrdinaryHint();
+    void pulseDrawButton();
+    // The answer of the winning hint's search for the table at rest.
+    void showWinningHint(const solver::HintAnswer& answer);
+    // A touch or a draw: the hint shown or asked for is over, and so is a way back on its way.
+    void endHint();
+    void stopTakingBack();
 
     bool timerRunning = false;
     std::vector<Card> cards;
@@ -321,4 +370,13 @@ private:
     felt::RefPtr<felt::Label> stackNumLabel;
     CheckGameOverInfo checkInfo;
     std::unique_ptr<solver::WinnabilityWatcher> watcher;
+    // The watcher's report while it stands (the player has not gone back before the losing move).
+    std::optional<int> lossUndos;          // its undos back (-1: not known, 0: from the deal)
+    std::optional<std::size_t> wayBackTo;  // the history depth of the last winnable position
+    std::unique_ptr<solver::WinningHint> winningHint;
+    ShownHint shownHint = ShownHint::NONE;
+    bool winningHintShown = false;
+    std::size_t takeBackDepth = 0;              // where "Take me back" stops, while it runs
+    felt::RefPtr<felt::Action> takeBackAction;  // its undos, while it runs (on this layer)
+    std::optional<CalendarDay> dailyDay;  // this game is the deal of the day of this day
 };

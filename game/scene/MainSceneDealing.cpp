@@ -17,6 +17,10 @@
 #include "felt/io/KeyValueStore.h"
 #include "felt/scene/Scene.h"
 #include "stock/Deck.h"
+#include "solver/DailyDeal.h"
+#include "store/DailyResults.h"
+#include "store/ExtraSettings.h"
+#include "store/RecentGames.h"
 #include "store/WinStatistics.h"
 #include "tableau/Pyramid.h"
 #include "ui/Captions.h"
@@ -36,9 +40,9 @@ void playEffect(const char* file) {
     felt::Audio::shared().play(file, false, CardSprite::sVolume);
 }
 
-// Leaving a game unwon once it counted as played ends the winning streak.
-void noteGameLeft(MOVE_STATUS status, bool played) {
-    if (status != MOVE_STATUS::CLEAR && played) WinStatistics::recordLoss();
+// The game layer of a scene made by one of the create functions.
+MainScene* layerOf(felt::Scene* scene) {
+    return scene ? dynamic_cast<MainScene*>(scene->getChildByTag(MainScene::LAYER_TAG)) : nullptr;
 }
 
 }  // namespace
@@ -120,20 +124,23 @@ void MainScene::retryGame() {
         startNewGame();
         return;
     }
-    noteGameLeft(moveStatus, playCounted);
+    noteGameLeft();
     removeSavedGame();
-    if (felt::Scene* scene = createRetryGame(dealOrder)) Director::getInstance()->runScene(scene);
+    felt::Scene* scene = createRetryGame(dealOrder);
+    // A retry of the deal of the day is still that day's deal.
+    if (MainScene* layer = layerOf(scene)) layer->dailyDay = dailyDay;
+    if (scene) Director::getInstance()->runScene(scene);
 }
 
 void MainScene::playDeal(const std::vector<Card>& deal) {
     if (deal.size() != 52) return;
-    noteGameLeft(moveStatus, playCounted);
+    noteGameLeft();
     removeSavedGame();
     if (felt::Scene* scene = createRetryGame(deal)) Director::getInstance()->runScene(scene);
 }
 
 void MainScene::startNewGame() {
-    noteGameLeft(moveStatus, playCounted);
+    noteGameLeft();
     unscheduleUpdate();
     Director::getInstance()->getEventDispatcher()->removeAllListeners();
     removeSavedGame();
@@ -162,5 +169,45 @@ void MainScene::onNewGameCommand() {
     MsgDlg* dialog = MsgDlg::create(
         language, "", ::caption(Caption::RETRY, japanese()), [this] { retryGame(); },
         ::caption(Caption::NEW_GAME, japanese()), [this] { startNewGame(); });
+    if (dialog && ExtraSettings::isDailyDeal(store()))
+        dialog->addLowerChoice(::caption(Caption::DAILY_DEAL, japanese()), [this] { startDailyDeal(); });
     if (dialog) addChild(dialog, MESSAGE_Z, MSG_DLG_TAG);
+}
+
+// ----------------------------------------------------------------------------------------------
+// The deal of the day and the end of a game in the statistics
+// ----------------------------------------------------------------------------------------------
+
+felt::Scene* MainScene::createDailyGame(const CalendarDay& day) {
+    const std::optional<solver::DailyDeal> daily = solver::dailyDeal(day);
+    if (!daily) {
+        std::fprintf(stderr, "tavolin8: no deal of the day for %s\n", day.text().c_str());
+        return nullptr;
+    }
+    felt::Scene* scene = createRetryGame(daily->deal);
+    if (MainScene* layer = layerOf(scene)) layer->dailyDay = day;
+    return scene;
+}
+
+void MainScene::startDailyDeal() {
+    felt::Scene* scene = createDailyGame(CalendarDay::today());
+    if (!scene) return;  // this game goes on
+    noteGameLeft();
+    unscheduleUpdate();
+    Director::getInstance()->getEventDispatcher()->removeAllListeners();
+    removeSavedGame();
+    Director::getInstance()->runScene(scene);
+}
+
+void MainScene::noteGameLeft() {
+    // Leaving a game unwon once it counted as played ends the winning streak.
+    if (moveStatus == MOVE_STATUS::CLEAR || !playCounted) return;
+    WinStatistics::recordLoss();
+    RecentGames::getInstance()->record(false, time);
+    if (dailyDay) DailyResults::getInstance()->recordPlayed(*dailyDay);
+}
+
+void MainScene::noteGameWon() {
+    RecentGames::getInstance()->record(true, time);
+    if (dailyDay) DailyResults::getInstance()->recordWin(*dailyDay, time);
 }

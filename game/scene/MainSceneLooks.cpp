@@ -73,6 +73,7 @@ void MainScene::onClosedSetting(SettingLayer* layer) {
         setItemsPos();
     }
     setWinnabilityWarning(ExtraSettings::isWarnUnwinnable(store()));
+    setWinningHints(ExtraSettings::isWinningHints(store()));
     layer->removeFromParentAndCleanup(true);
 }
 

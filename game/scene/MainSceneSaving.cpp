@@ -4,6 +4,7 @@
 // rest of the scene is in MainScene.cpp.
 #include "scene/MainScene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <new>
@@ -14,7 +15,9 @@
 #include "felt/event/EventDispatcher.h"
 #include "felt/scene/Label.h"
 #include "scene/SavedGame.h"
+#include "solver/DailyDeal.h"
 #include "solver/WinnabilityWatcher.h"
+#include "solver/WinningHint.h"
 #include "stock/Deck.h"
 #include "store/RankingUtil.h"
 #include "store/SavedGameFile.h"
@@ -27,6 +30,8 @@ using felt::Director;
 namespace {
 
 const char* const kAutosaveKey = "autosave";
+// The day of a deal of the day ("YYYY-MM-DD"); absent for every other deal.
+const char* const kDailyKey = "daily";
 
 }  // namespace
 
@@ -41,6 +46,8 @@ void MainScene::setWinnabilityWarning(bool on) {
     };
     if (!on) {
         watcher.reset();
+        lossUndos.reset();
+        wayBackTo.reset();
         closeNotice();
         return;
     }
@@ -48,10 +55,14 @@ void MainScene::setWinnabilityWarning(bool on) {
     watcher = std::make_unique<solver::WinnabilityWatcher>(
         *this, [this, closeNotice](const std::optional<solver::LossReport>& report) {
             closeNotice();
+            lossUndos.reset();
+            wayBackTo.reset();
             if (!report) return;
             const int undos = report->fromDeal ? 0 : report->undos.value_or(-1);
-            if (NoWayBackNotice* notice = NoWayBackNotice::create(language, undos))
-                addChild(notice, NoWayBackNotice::Z_ORDER, NoWayBackNotice::TAG);
+            lossUndos = undos;
+            if (undos > 0 && static_cast<std::size_t>(undos) <= report->moves)
+                wayBackTo = report->moves - static_cast<std::size_t>(undos);
+            showNoWayBack(undos, wayBackTo);
         });
     watcher->positionChanged();
 }
@@ -63,6 +74,8 @@ std::optional<solver::Position> MainScene::restingPosition() const {
 
 void MainScene::watchPosition() {
     if (watcher) watcher->positionChanged();
+    if (winningHint) winningHint->positionChanged();
+    countWayBack();
 }
 
 std::string MainScene::savedGamePath() {
@@ -103,6 +116,7 @@ void MainScene::saveCardsInfo() {
     map["cleared"] = moveStatus == MOVE_STATUS::CLEAR;
     map["c_index"] = rankIndex;
     map["b_retry"] = isRetry;
+    if (dailyDay) map[kDailyKey] = dailyDay->text();
     bool saved;
     {
         const History::Lent moves(history, map, "h");  // written in place: no copy of 5,000 maps
@@ -167,6 +181,11 @@ bool MainScene::restoreGame(VariantMap map) {
     time = map.at("time").asFloat();
     if (timeLabel) timeLabel->setString(RankingUtil::getTimeStr(time));
     isRetry = map.at("b_retry").asBool();
+    dailyDay.reset();
+    // A day that does not read as one, or whose deal is not these cards, only loses the game its
+    // day: it plays on as any deal.
+    if (const auto daily = map.find(kDailyKey); daily != map.end() && daily->second.getType() == Variant::Type::STRING)
+        dailyDay = CalendarDay::parse(daily->second.asString());
     moveStatus = MOVE_STATUS::MOVE;
     if (!pyramid->restore(this, map, "p")) {
         restoreRefusal = "the pyramid cannot be rebuilt";
@@ -174,6 +193,13 @@ bool MainScene::restoreGame(VariantMap map) {
     }
     dealOrder.clear();
     for (const Variant& entry : map.at("backup").asValueVector()) dealOrder.emplace_back(entry.asValueMap());
+    // Only the day's own cards are the day's deal.
+    if (dailyDay) {
+        const std::optional<solver::DailyDeal> daily = solver::dailyDeal(*dailyDay);
+        const auto same = [](const Card& a, const Card& b) { return a.isSame(b); };
+        if (!daily || !std::equal(dealOrder.begin(), dealOrder.end(), daily->deal.begin(), daily->deal.end(), same))
+            dailyDay.reset();
+    }
     stockShown = true;
     if (!deck->restore(map, "d")) {
         restoreRefusal = "the stock cannot be rebuilt";
@@ -199,6 +225,7 @@ bool MainScene::restoreGame(VariantMap map) {
 
 void MainScene::discardRestoredCards() {
     // A restore that stopped half way may have placed cards; none may stay under the new deal.
+    dailyDay.reset();
     if (pyramid) pyramid->removeAllCards();
     if (deck) deck->removeAllCardsNoAnimation();
     history.clear();

@@ -11,3 +11,8 @@ bool ExtraSettings::isWinnableOnly(felt::KeyValueStore* store) { return use(stor
 bool ExtraSettings::isWarnUnwinnable(felt::KeyValueStore* store) {
     return use(store).getBool(WARN_UNWINNABLE_KEY, false);
 }
+
+bool ExtraSettings::isWinningHints(felt::KeyValueStore* store) { return use(store).getBool(WINNING_HINTS_KEY, false); }
+
+// Deal of the day
+bool ExtraSettings::isDailyDeal(felt::KeyValueStore* store) { return use(store).getBool(DAILY_DEAL_KEY, false); }

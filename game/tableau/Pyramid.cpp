@@ -492,6 +492,15 @@ bool Pyramid::hint(Deck* deck) {
     return true;
 }
 
+bool Pyramid::hintCards(const std::vector<CardSprite*>& cards) {
+    clearTint();
+    for (CardSprite* card : cards)
+        if (card) candidates.emplace_back(card);
+    if (candidates.empty()) return false;
+    tintCandidates(kGrey, kTintSeconds);
+    return true;
+}
+
 bool Pyramid::hintImp(CardSprite* top, CardSprite* under) {
     clearTint();
     std::vector<CardSprite*> tableau;

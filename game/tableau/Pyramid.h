@@ -144,6 +144,9 @@ public:
     bool hint(Deck* deck);
     // Fills candidates with the hint's cards for the top waste card and the one under it (either null).
     bool hintImp(CardSprite* top, CardSprite* under);
+    // Highlights exactly `cards` as a hint does (the cards of a winning move), replacing every earlier
+    // highlight; null entries are skipped. False, with nothing highlighted, when none is left.
+    bool hintCards(const std::vector<CardSprite*>& cards);
 
     // --- saved game -----------------------------------------------------------------------------
     void save(VariantMap& map, const char* key) const;

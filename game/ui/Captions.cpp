@@ -72,6 +72,8 @@ constexpr std::array kCaptions{
     CaptionText{Caption::DEAL_CODE_NOT_COPIED, "コピーできませんでした", "The deal code could not be copied"},
     CaptionText{Caption::PASTED_DEAL_QUESTION, "ディールを始めますか？", "Play the pasted deal?"},
     CaptionText{Caption::BAD_DEAL_CODE, "ディールコードではありません", "That is not a deal code"},
+    CaptionText{Caption::WINNING_HINTS, "ヒントで勝てる手を示す", "Hints lead to a win"},
+    CaptionText{Caption::TAKE_ME_BACK, "勝てる局面へ戻る", "Take me back"},
     CaptionText{Caption::HELP_TITLE, "遊び方", "How to play"},
     CaptionText{Caption::HELP_RULES,
                 "合計が13になる2枚でカードを取ります。\n"
@@ -95,6 +97,18 @@ constexpr std::array kCaptions{
                 "Ctrl+Q: 保存して終了",
                 "Arrows, Enter: play  D: draw  U: undo  H: hint  Esc: cancel  F11: fullscreen  "
                 "Ctrl+Q: save and quit"},
+    CaptionText{Caption::DAILY_DEAL, "今日のディール", "Deal of the day"},
+    CaptionText{Caption::DAILY_DEAL_SETTING, "「New」で今日のディール", "Deal of the day in New"},
+    CaptionText{Caption::DAILY_STREAK, "今日のディール: %d日連続 (最高 %d)", "Deal of the day: %d in a row (best %d)"},
+    CaptionText{Caption::DAILY_TODAY, "今日: ", "Today: "},
+    CaptionText{Caption::CHART, "グラフ", "Chart"},
+    CaptionText{Caption::CHART_TITLE, "最近の50ゲーム", "Last 50 games"},
+    CaptionText{Caption::CHART_WON, "勝ち", "Won"},
+    CaptionText{Caption::CHART_LOST, "負け", "Lost"},
+    CaptionText{Caption::CHART_BEST, "ベスト", "Best"},
+    CaptionText{Caption::CHART_AVERAGE, "平均", "Average"},
+    CaptionText{Caption::CHART_NO_GAMES, "まだゲームがありません", "No games yet"},
+    CaptionText{Caption::BACK, "戻る", "Back"},
     CaptionText{Caption::CANCEL, "キャンセル", "Cancel"},
     CaptionText{Caption::OK, "  OK  ", "  OK  "},
 };

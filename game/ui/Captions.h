@@ -77,10 +77,26 @@ enum class Caption {
     DEAL_CODE_NOT_COPIED,
     PASTED_DEAL_QUESTION,  // confirmation before a pasted deal code starts its deal
     BAD_DEAL_CODE,
+    // Extras: hints that lead to a win, and the way back from a lost game
+    WINNING_HINTS,
+    TAKE_ME_BACK,        // the no-way-back notice's button
     // How to play (F1)
     HELP_TITLE,
     HELP_RULES,          // the rules, a paragraph a line
     HELP_KEYS,           // the keys of the desktop
+    // Deal of the day and the chart of the last games
+    DAILY_DEAL,          // the New dialog's choice of the day's deal
+    DAILY_DEAL_SETTING,  // the settings' switch that offers it
+    DAILY_STREAK,        // a printf format: the days won in a row (%d) and the best such run (%d)
+    DAILY_TODAY,         // before today's winning time (or "--:--")
+    CHART,               // statistics button: the chart page
+    CHART_TITLE,         // the chart page's heading
+    CHART_WON,           // legend of a won game's bar
+    CHART_LOST,          // legend of a lost game's bar
+    CHART_BEST,          // the best time's mark, before the time
+    CHART_AVERAGE,       // the average's line, before the time
+    CHART_NO_GAMES,      // the chart before any game ended
+    BACK,                // the chart page's way back to the figures
     // Message dialogs
     CANCEL,
     OK,

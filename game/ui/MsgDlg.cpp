@@ -99,6 +99,7 @@ bool MsgDlg::init(const felt::Language& language, const std::string& title, cons
         }
         top = h - 60;
     }
+    choiceTop_ = top;
     const float step = (top - 60) / 3;
     const bool japanese = isJapanese(language);
     struct Row {
@@ -131,7 +132,24 @@ void MsgDlg::onButtonClicked(const int& tag) {
         case MIDDLE_TAG:
             run(callback3_);
             break;
+        case LOWER_TAG:
+            run(callback4_);
+            break;
         default:
             break;
     }
+}
+
+void MsgDlg::addLowerChoice(const std::string& text, const Callback& callback) {
+    if (!panel_ || choiceTop_ <= 0 || panel_->getChildByTag(LOWER_TAG)) return;
+    callback4_ = callback;
+    const float w = panel_->getContentSize().width;
+    const float step = (choiceTop_ - 60) / 4;
+    if (felt::ui::Button* button = createButton(LOWER_TAG, text, kChoiceButtonFontSize)) {
+        button->setPosition(w * 0.5f, 2 * step - 20);
+        panel_->addChild(button);
+    }
+    const std::pair<int, float> rows[] = {{CANCEL_TAG, step - 20}, {MIDDLE_TAG, 3 * step - 20}, {OK_TAG, 4 * step - 20}};
+    for (const auto& [tag, y] : rows)
+        if (felt::Node* button = panel_->getChildByTag(tag)) button->setPositionY(y);
 }

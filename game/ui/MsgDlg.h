@@ -18,6 +18,7 @@ public:
     static constexpr int CANCEL_TAG = 1;
     static constexpr int OK_TAG = 2;  // also the upper choice
     static constexpr int MIDDLE_TAG = 3;
+    static constexpr int LOWER_TAG = 4;  // the choice form's optional fourth button
 
     // The confirmation form; `callback` runs on OK.
     static MsgDlg* create(const felt::Language& language, const std::string& message,
@@ -34,6 +35,10 @@ public:
 
     void onButtonClicked(const int& tag) override;
 
+    // Choice form only: a third choice (tag 4) under the middle one, bound to `callback`; the four
+    // buttons then share the panel's height in quarters (Cancel lowest). Once per dialog.
+    void addLowerChoice(const std::string& text, const Callback& callback);
+
     // The panel the texts and buttons lie on (tests and the state dump).
     felt::Node* getPanel() const { return panel_; }
 
@@ -45,5 +50,7 @@ private:
 
     Callback callback2_;
     Callback callback3_;
+    Callback callback4_;
     felt::Node* panel_ = nullptr;  // child
+    float choiceTop_ = 0;          // the choice form's top of the buttons' area (below the title)
 };

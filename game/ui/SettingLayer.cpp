@@ -116,6 +116,11 @@ bool SettingLayer::init() {
         placeLeft(dealCodeLabel_, kLabelX, 28);
         row->addChild(dealCodeLabel_);
     }
+    // Hints that lead to a win: after the rows above, which keep their places.
+    addCheckBox(list_, WINNING_HINTS, ExtraSettings::isWinningHints(),
+                caption(Caption::WINNING_HINTS, japanese));
+    // Deal of the day: after every earlier row.
+    addCheckBox(list_, DAILY_DEAL, ExtraSettings::isDailyDeal(), caption(Caption::DAILY_DEAL_SETTING, japanese));
 
     // The buttons lie on the bar but are the dialog's children: a colour layer's alpha is its
     // opacity, which would dim its children too.
@@ -284,6 +289,12 @@ void SettingLayer::onSwitchValueChanged(felt::Ref* sender, felt::ui::CheckBox::E
             break;
         case WARN_UNWINNABLE:
             store.setBool(ExtraSettings::WARN_UNWINNABLE_KEY, value);
+            break;
+        case WINNING_HINTS:
+            store.setBool(ExtraSettings::WINNING_HINTS_KEY, value);
+            break;
+        case DAILY_DEAL:
+            store.setBool(ExtraSettings::DAILY_DEAL_KEY, value);
             break;
         default:
             break;

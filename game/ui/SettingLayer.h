@@ -22,7 +22,15 @@ class ListView;
 class SettingLayer : public PopupLayer {
 public:
     // Also the tags of the check boxes, the sliders and the link rows.
-    enum SwitchType : int { DISP_TIME = 1, SOUND = 2, CARD_FLIP = 3, WINNABLE_ONLY = 4, WARN_UNWINNABLE = 5 };
+    enum SwitchType : int {
+        DISP_TIME = 1,
+        SOUND = 2,
+        CARD_FLIP = 3,
+        WINNABLE_ONLY = 4,
+        WARN_UNWINNABLE = 5,
+        WINNING_HINTS = 6,
+        DAILY_DEAL = 8,  // "Deal of the day in New"
+    };
     enum SliderType : int { VOLUME = 10, SPEED = 11 };
     enum ListItemType : int { LICENSES = 1, PRIVACY_POLICY = 2, COPY_DEAL_CODE = 3 };
     // The bottom bar's buttons, and the statistics dialog while it is open.

@@ -7,9 +7,12 @@
 #include "felt/scene/Label.h"
 #include "felt/ui/Button.h"
 #include "felt/ui/Layout.h"
+#include "store/DailyResults.h"
 #include "store/RankingUtil.h"
+#include "store/RecentGames.h"
 #include "store/WinStatistics.h"
 #include "ui/Captions.h"
+#include "ui/GamesChartLayer.h"
 #include "ui/MsgDlg.h"
 
 namespace {
@@ -72,7 +75,8 @@ bool StatisticsLayer::init() {
         float x;
     };
     for (const ButtonSpec& spec : {ButtonSpec{RESET_TAG, Caption::RESET, 0.25f * W},
-                                   ButtonSpec{CLOSE_TAG, Caption::CLOSE, 0.75f * W}}) {
+                                   ButtonSpec{CLOSE_TAG, Caption::CLOSE, 0.75f * W},
+                                   ButtonSpec{CHART_TAG, Caption::CHART, 0.5f * W}}) {
         if (felt::ui::Button* button =
                 createButton(spec.tag, caption(spec.text, japanese), kButtonFontSize)) {
             button->setTitleColor(kButtonTitleColour);
@@ -117,9 +121,11 @@ void StatisticsLayer::createLabel(felt::ui::Layout* layout, const std::string& t
 }
 
 bool StatisticsLayer::closePopup() {
-    felt::Node* question = getChildByTag(QUESTION_TAG);
-    if (!question) return false;
-    question->removeFromParentAndCleanup(true);
+    // The question is asked over the figures, so it goes first; then the chart page.
+    felt::Node* open = getChildByTag(QUESTION_TAG);
+    if (!open) open = getChildByTag(CHART_PAGE_TAG);
+    if (!open) return false;
+    open->removeFromParentAndCleanup(true);
     return true;
 }
 
@@ -135,6 +141,9 @@ void StatisticsLayer::onButtonClicked(const int& tag) {
         addChild(question, kQuestionZ, QUESTION_TAG);
     } else if (tag == CLOSE_TAG) {
         removeFromParentAndCleanup(true);
+    } else if (tag == CHART_TAG) {
+        if (getChildByTag(CHART_PAGE_TAG) || getChildByTag(QUESTION_TAG)) return;
+        if (GamesChartLayer* page = GamesChartLayer::create(language)) addChild(page, kQuestionZ, CHART_PAGE_TAG);
     }
 }
 
@@ -148,5 +157,8 @@ void StatisticsLayer::resetStatistics() {
         store.setInt("clearCntKey", 0);
         WinStatistics::reset();
     }
+    // The chart's games and the days' results are statistics too.
+    RecentGames::getInstance()->reset();
+    DailyResults::getInstance()->reset();
     removeFromParentAndCleanup(true);
 }

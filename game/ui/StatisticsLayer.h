@@ -1,5 +1,5 @@
 // The statistics dialog: the five best clear times, games played and games won, and a reset of all
-// three after a confirmation. Opened by the settings dialog as its child (tag 103). The values are
+// of them after a confirmation; its Chart button opens the page of the last games (GamesChartLayer). Opened by the settings dialog as its child (tag 103). The values are
 // read once, when the dialog is built.
 #pragma once
 
@@ -18,12 +18,16 @@ public:
     static constexpr int CLOSE_TAG = 2;
     // The open reset question is this dialog's child with this tag.
     static constexpr int QUESTION_TAG = 1;
+    // The chart of the last games: the button beside Reset, and the page it opens (a child).
+    static constexpr int CHART_TAG = 3;
+    static constexpr int CHART_PAGE_TAG = 2;
 
     static StatisticsLayer* create(const felt::Language& language);
     ~StatisticsLayer() override;
 
     bool init() override;
-    // Closes an open reset question (true), or answers false: the owner closes this dialog.
+    // Closes an open reset question or chart page (true), or answers false: the owner closes this
+    // dialog.
     bool closePopup() override;
     void onButtonClicked(const int& tag) override;
 

@@ -15,6 +15,8 @@ TEST(LaunchOptions, AcceptsEveryFlagInBothForms) {
     EXPECT_EQ(parsed.options.language, "ja");
     EXPECT_TRUE(parsed.options.verbose);
     EXPECT_EQ(parsed.options.deal, "d.txt");
+    EXPECT_FALSE(parsed.options.daily);
+    EXPECT_TRUE(parseLaunchOptions({"--daily", "--headless"}).options.daily);
 }
 
 TEST(LaunchOptions, RefusesBadInputWithAMessage) {
@@ -31,6 +33,8 @@ TEST(LaunchOptions, RefusesBadInputWithAMessage) {
         {{"--screenshot"}, "needs a file name"},
         {{"--data-dir="}, "needs a directory"},
         {{"--headless=yes"}, "unknown option"},
+        {{"--daily=yes"}, "unknown option"},
+        {{"--daily", "--deal", "d.txt"}, "--daily and --deal both name the first deal"},
     };
     for (const auto& c : cases) {
         auto parsed = parseLaunchOptions(c.args);

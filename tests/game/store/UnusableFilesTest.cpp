@@ -1,5 +1,6 @@
-// The two files the game rewrites whole from memory, the settings and the best times, each replaced by
-// every kind of thing a damaged disk, a careless user or a hostile file can leave at its path. Nothing
+// The files the game rewrites whole from memory (the settings, the best times, the deal of the day's
+// results and the last games), each replaced by every kind of thing a damaged disk, a careless user
+// or a hostile file can leave at its path. Nothing
 // that is there may be lost: a file that was read is kept, a damaged one is moved aside byte for byte,
 // and one that cannot be read at all is left exactly as it is while the game plays on in memory.
 #include <algorithm>
@@ -21,7 +22,9 @@
 #include "felt/io/KeyValueStore.h"
 #include "felt/io/Plist.h"
 #include "game/store/WritableDir.h"
+#include "store/DailyResults.h"
 #include "store/RankingUtil.h"
+#include "store/RecentGames.h"
 
 using felt::Variant;
 using felt::VariantList;
@@ -83,6 +86,52 @@ std::vector<Store> stores() {
              if (it == disk.end()) return false;
              for (const Variant& v : it->second.asValueVector())
                  if (v.asFloat() == 65.0f) return true;
+             return false;
+         }},
+        {"results of the deals of the day", DailyResults::FILE_NAME,
+         felt::plist::write({{DailyResults::DAYS_KEY,
+                              VariantMap{{"2026-12-24", VariantMap{{"won", Variant(true)}, {"time", Variant(60.0f)}}}}},
+                             {DailyResults::BEST_STREAK_KEY, Variant(1)}}),
+         [] { DailyResults::getInstance()->loadData(); },
+         [] {
+             const auto day = DailyResults::getInstance()->result(*CalendarDay::parse("2026-12-24"));
+             return day && day->won && day->seconds == 60.0f;
+         },
+         [] { return !DailyResults::getInstance()->result(*CalendarDay::parse("2026-12-24")); },
+         [] { DailyResults::getInstance()->recordWin(*CalendarDay::parse("2026-12-25"), 65); },
+         [] {
+             const auto day = DailyResults::getInstance()->result(*CalendarDay::parse("2026-12-25"));
+             return day && day->won && day->seconds == 65.0f;
+         },
+         [](const VariantMap& disk) {
+             const auto it = disk.find(DailyResults::DAYS_KEY);
+             return it != disk.end() && it->second.asValueMap().count("2026-12-25") == 1;
+         }},
+        {"last games", RecentGames::FILE_NAME,
+         felt::plist::write({{RecentGames::GAMES_KEY,
+                              VariantList{VariantMap{{"won", Variant(true)}, {"time", Variant(60.0f)}},
+                                          VariantMap{{"won", Variant(false)}, {"time", Variant(70.0f)}}}}}),
+         [] { RecentGames::getInstance()->loadData(); },
+         [] {
+             const auto& games = RecentGames::getInstance()->games();
+             return std::count(games.begin(), games.end(), RecentGames::Game{true, 60}) == 1 &&
+                    std::count(games.begin(), games.end(), RecentGames::Game{false, 70}) == 1;
+         },
+         [] {
+             const auto& games = RecentGames::getInstance()->games();
+             return std::none_of(games.begin(), games.end(),
+                                 [](const RecentGames::Game& g) { return g.seconds == 60 || g.seconds == 70; });
+         },
+         [] { RecentGames::getInstance()->record(true, 65); },
+         [] {
+             const auto& games = RecentGames::getInstance()->games();
+             return std::count(games.begin(), games.end(), RecentGames::Game{true, 65}) >= 1;
+         },
+         [](const VariantMap& disk) {
+             const auto it = disk.find(RecentGames::GAMES_KEY);
+             if (it == disk.end()) return false;
+             for (const Variant& v : it->second.asValueVector())
+                 if (v.asValueMap().count("time") && v.asValueMap().at("time").asFloat() == 65.0f) return true;
              return false;
          }},
     };
@@ -331,6 +380,8 @@ TEST(UnusableFiles, EveryKindOfThingAtEachStoresPath) {
     }
     felt::KeyValueStore::shared().reload();
     RankingUtil::getInstance()->loadData();
+    DailyResults::getInstance()->loadData();
+    RecentGames::getInstance()->loadData();
 }
 
 // A file without read permission. Root reads it anyway, and then it is the store's own file; as any
@@ -349,4 +400,6 @@ TEST(UnusableFiles, AFileWithoutReadPermission) {
     }
     felt::KeyValueStore::shared().reload();
     RankingUtil::getInstance()->loadData();
+    DailyResults::getInstance()->loadData();
+    RecentGames::getInstance()->loadData();
 }

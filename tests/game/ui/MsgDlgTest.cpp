@@ -130,4 +130,42 @@ TEST_F(MsgDlgTest, CallbackMayRemoveTheDialogsOwner) {
     EXPECT_TRUE(table->getChildren().empty());
 }
 
+TEST_F(MsgDlgTest, AFourthChoiceSharesThePanelInQuartersAndRunsItsOwnCallback) {
+    for (const std::string title : {"No more moves!", ""}) {
+        SCOPED_TRACE(title);
+        std::string said;
+        MsgDlg* dialog = MsgDlg::create(
+            felt::Language::ENGLISH, title, "Retry", [&] { said += "retry "; }, "New Game", [&] { said += "new "; });
+        dialog->addLowerChoice("Deal of the day", [&] { said += "daily "; });
+        dialog->addLowerChoice("Twice", [&] { said += "twice "; });  // once per dialog
+        table->addChild(dialog, 103, 11);
+        const float h = dialog->getPanel()->getContentSize().height;
+        const float step = ((title.empty() ? h : h - 60) - 60) / 4;
+        const struct {
+            int tag;
+            const char* text;
+            float y;
+        } rows[] = {{MsgDlg::CANCEL_TAG, "Cancel", step - 20},
+                    {MsgDlg::LOWER_TAG, "Deal of the day", 2 * step - 20},
+                    {MsgDlg::MIDDLE_TAG, "Retry", 3 * step - 20},
+                    {MsgDlg::OK_TAG, "New Game", 4 * step - 20}};
+        for (const auto& row : rows) {
+            felt::ui::Button* button = buttonOf(dialog, row.tag);
+            ASSERT_NE(button, nullptr) << row.text;
+            EXPECT_EQ(button->getTitleText(), row.text);
+            EXPECT_NEAR(button->getPositionY(), row.y, 1e-3) << row.text;
+        }
+        tapNode(buttonOf(dialog, MsgDlg::LOWER_TAG));
+        tapNode(buttonOf(dialog, MsgDlg::MIDDLE_TAG));
+        EXPECT_EQ(said, "daily retry ");
+        EXPECT_EQ(dialog->getParent(), table);
+        dialog->removeFromParentAndCleanup(true);
+    }
+
+    MsgDlg* confirmation = MsgDlg::create(felt::Language::ENGLISH, "Sure?", nullptr);
+    confirmation->addLowerChoice("Deal of the day", nullptr);
+    EXPECT_EQ(buttonOf(confirmation, MsgDlg::LOWER_TAG), nullptr) << "the confirmation form has no choices";
+    EXPECT_EQ(buttonOf(confirmation, MsgDlg::OK_TAG)->getPositionY(), 45);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "felt/scene/Label.h"
 #include "felt/scene/Sprite.h"
+#include "felt/ui/Button.h"
 #include "game/ui/DialogFixture.h"
 
 namespace {
@@ -49,6 +50,52 @@ TEST_F(NoWayBackNoticeTest, MessageByLanguageAndWayBack) {
         EXPECT_LE(text.getMaxY(), panel.getMaxY());
         // Not shrunk to nothing: the lines stay legible.
         EXPECT_GE(notice->getMessage()->getScaleY() * 20, 15);
+    }
+}
+
+TEST_F(NoWayBackNoticeTest, TakeMeBackSitsBesideTheLinesOnTheBandAndAnswersOnce) {
+    for (const felt::Language language : {felt::Language::ENGLISH, felt::Language::JAPANESE}) {
+        const bool japanese = language == felt::Language::JAPANESE;
+        SCOPED_TRACE(japanese ? "Japanese" : "English");
+        int answers = 0;
+        NoWayBackNotice* notice = NoWayBackNotice::create(language, 12, [&answers] { ++answers; });
+        ASSERT_NE(notice, nullptr);
+        table->addChild(notice, 103, NoWayBackNotice::TAG);
+        felt::ui::Button* button = notice->getTakeBackButton();
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->getTitleText(), japanese ? "勝てる局面へ戻る" : "Take me back");
+        EXPECT_EQ(button->getTag(), NoWayBackNotice::TAKE_BACK_TAG);
+
+        // On the band, right of the lines, which stay legible.
+        const felt::Rect band = notice->getPanel()->getBoundingBox();
+        const felt::Rect text = notice->getMessage()->getBoundingBox();
+        const felt::Rect title = button->getTitleLabel()->getBoundingBox();
+        const felt::Rect titleOnTable(button->convertToWorldSpace(title.origin), title.size);
+        EXPECT_GE(titleOnTable.getMinX(), text.getMaxX());
+        EXPECT_LE(titleOnTable.getMaxX(), band.getMaxX());
+        EXPECT_GE(titleOnTable.getMinY(), band.getMinY());
+        EXPECT_LE(titleOnTable.getMaxY(), band.getMaxY());
+        EXPECT_GE(text.getMinX(), band.getMinX());
+        EXPECT_GE(notice->getMessage()->getScaleY() * 20, 15);
+
+        // A press answers once, closes the notice and reaches nothing beneath.
+        tapNode(button);
+        EXPECT_EQ(answers, 1);
+        EXPECT_EQ(table->getChildByTag(NoWayBackNotice::TAG), nullptr);
+        EXPECT_EQ(tableTouches, 0);
+        frames(static_cast<int>(NoWayBackNotice::kShowSeconds * 60) + 2);
+        EXPECT_EQ(answers, 1);
+    }
+    // No way back to take (from the deal, or not known), or none offered: no button, the lines centred.
+    for (const int undos : {0, -1, 3}) {
+        SCOPED_TRACE(undos);
+        NoWayBackNotice* notice =
+            undos == 3 ? NoWayBackNotice::create(felt::Language::ENGLISH, undos)
+                       : NoWayBackNotice::create(felt::Language::ENGLISH, undos, [] { ADD_FAILURE(); });
+        ASSERT_NE(notice, nullptr);
+        EXPECT_EQ(notice->getTakeBackButton(), nullptr);
+        EXPECT_NEAR(notice->getMessage()->getBoundingBox().getMidX(),
+                    notice->getPanel()->getBoundingBox().getMidX(), 0.5f);
     }
 }
 

@@ -6,12 +6,14 @@
 #include "cards/CardSprite.h"
 #include "felt/audio/Audio.h"
 #include "felt/io/KeyValueStore.h"
+#include "felt/scene/Label.h"
 #include "felt/ui/Button.h"
 #include "felt/ui/CheckBox.h"
 #include "felt/ui/Layout.h"
 #include "felt/ui/ListView.h"
 #include "felt/ui/Slider.h"
 #include "game/ui/DialogFixture.h"
+#include "store/ExtraSettings.h"
 #include "ui/MsgDlg.h"
 #include "ui/SettingLayer.h"
 #include "ui/StatisticsLayer.h"
@@ -106,6 +108,35 @@ TEST_F(SettingLayerTest, SwitchesWriteTheirKeysAtOnce) {
         EXPECT_EQ((layer->*c.getter)(), c.initial);
     }
     EXPECT_EQ(tableTouches, 0);
+}
+
+TEST_F(SettingLayerTest, HintsLeadToAWinFollowsTheEarlierRowsOffByDefaultInBothLanguages) {
+    felt::KeyValueStore& store = felt::KeyValueStore::shared();
+    store.remove(ExtraSettings::WINNING_HINTS_KEY);
+    for (const felt::Language language : {felt::Language::ENGLISH, felt::Language::JAPANESE}) {
+        SettingLayer* layer = open(language);
+        felt::ui::CheckBox* box = control<felt::ui::CheckBox>(layer, SettingLayer::WINNING_HINTS);
+        ASSERT_NE(box, nullptr);
+        const auto& rows = layer->getList()->getItems();
+        ASSERT_GE(rows.size(), 2u);
+        EXPECT_EQ(box->getParent(), rows[rows.size() - 2]) << "the rows above keep their places";
+        EXPECT_EQ(control<felt::ui::CheckBox>(layer, SettingLayer::DAILY_DEAL)->getParent(), rows.back())
+            << "the deal of the day's row comes last";
+        EXPECT_FALSE(box->isSelected());
+        std::vector<std::string> texts;
+        for (const felt::Node* child : box->getParent()->getChildren())
+            if (const auto* label = dynamic_cast<const felt::Label*>(child))
+                texts.push_back(label->getString());
+        EXPECT_EQ(texts,
+                  std::vector<std::string>{language == felt::Language::JAPANESE ? "ヒントで勝てる手を示す"
+                                                                                : "Hints lead to a win"});
+        tapNode(box);
+        EXPECT_TRUE(ExtraSettings::isWinningHints());
+        tapNode(box);
+        EXPECT_TRUE(store.hasKey(ExtraSettings::WINNING_HINTS_KEY));
+        EXPECT_FALSE(ExtraSettings::isWinningHints());
+        layer->removeFromParent();
+    }
 }
 
 TEST_F(SettingLayerTest, VolumeTakesEffectAtOnceAndDurationIsStored) {
