@@ -109,6 +109,7 @@ TEST(FontFaceTest, AFileOpensOnceForAllItsSizes) {
     EXPECT_EQ(felt::FontFace::openFiles(), before);
     EXPECT_EQ(felt::FontFace::open("/nonexistent/font.otf", 12), nullptr);
     std::filesystem::remove(file);
+    felt::Director::destroyInstance();
 }
 
 }  // namespace
