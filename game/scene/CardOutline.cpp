@@ -21,6 +21,19 @@ constexpr felt::Color4B kChosenColour{30, 136, 229, 255};
 
 }  // namespace
 
+void placeFrameBars(const std::vector<felt::ColorLayer*>& bars, std::size_t first, felt::Vec2 a, felt::Vec2 b,
+                    float width) {
+    const float w = b.x - a.x, h = b.y - a.y;
+    const felt::Rect sides[] = {felt::Rect(a.x - width, a.y - width, w + 2 * width, width),  // bottom
+                                felt::Rect(a.x - width, b.y, w + 2 * width, width),          // top
+                                felt::Rect(a.x - width, a.y, width, h),                       // left
+                                felt::Rect(b.x, a.y, width, h)};                              // right
+    for (std::size_t i = 0; i < 4; ++i) {
+        bars[first + i]->setPosition(sides[i].origin);
+        bars[first + i]->setContentSize(sides[i].size);
+    }
+}
+
 felt::Color4B CardOutline::colourOf(Kind kind) {
     return kind == Kind::DROP ? kDropColour : kChosenColour;
 }
@@ -82,17 +95,6 @@ void CardOutline::layout() {
     const Rect box = shown->card->getWorldBoundingBox();
     const Vec2 low = convertToNodeSpace(Vec2(box.getMinX(), box.getMinY()));
     const Vec2 high = convertToNodeSpace(Vec2(box.getMaxX(), box.getMaxY()));
-    auto frame = [this](std::size_t first, Vec2 a, Vec2 b, float width) {
-        const float w = b.x - a.x, h = b.y - a.y;
-        const Rect sides[] = {Rect(a.x - width, a.y - width, w + 2 * width, width),  // bottom
-                              Rect(a.x - width, b.y, w + 2 * width, width),          // top
-                              Rect(a.x - width, a.y, width, h),                       // left
-                              Rect(b.x, a.y, width, h)};                              // right
-        for (std::size_t i = 0; i < 4; ++i) {
-            bars_[first + i]->setPosition(sides[i].origin);
-            bars_[first + i]->setContentSize(sides[i].size);
-        }
-    };
     // Kept on the screen: beside the table's edge the frame lies over the card's own edge.
     const felt::Size win = felt::Director::getInstance()->getWinSize();
     const float band = WIDTH + RIM;
@@ -100,8 +102,8 @@ void CardOutline::layout() {
     const Vec2 b(std::min(high.x + GAP, win.width - band), std::min(high.y + GAP, win.height - band));
     const felt::Color4B colour = colourOf(shown->kind);
     for (std::size_t i = 4; i < 8; ++i) bars_[i]->setColor(colour.rgb());
-    frame(4, a, b, WIDTH);
-    frame(0, a - Vec2(WIDTH, WIDTH), b + Vec2(WIDTH, WIDTH), RIM);
+    placeFrameBars(bars_, 4, a, b, WIDTH);
+    placeFrameBars(bars_, 0, a - Vec2(WIDTH, WIDTH), b + Vec2(WIDTH, WIDTH), RIM);
 }
 
 void CardOutline::visit(felt::Renderer& renderer, const felt::Transform2D& parentTransform,

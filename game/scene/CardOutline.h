@@ -14,6 +14,7 @@
 // node owns its bars. Game thread only.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -25,6 +26,11 @@ class ColorLayer;
 }
 class CardSprite;
 class MainScene;
+
+// Lays four bars of `bars` from `first` on (bottom, top, left, right) as a frame `width` wide around
+// the box from `a` to `b`, in the bars' parent's space.
+void placeFrameBars(const std::vector<felt::ColorLayer*>& bars, std::size_t first, felt::Vec2 a, felt::Vec2 b,
+                    float width);
 
 class CardOutline : public felt::Node {
 public:

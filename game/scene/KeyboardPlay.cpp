@@ -21,6 +21,7 @@
 #include "felt/scene/Label.h"
 #include "felt/ui/Button.h"
 #include "felt/ui/Widget.h"
+#include "scene/CardOutline.h"
 #include "scene/MainScene.h"
 #include "stock/Deck.h"
 #include "store/DealCode.h"
@@ -650,25 +651,14 @@ void KeyboardPlay::layoutRing() {
     // The bars are in this node's space, which is the layer's (both at the origin, unscaled).
     const Vec2 low = convertToNodeSpace(Vec2(target->rect.getMinX(), target->rect.getMinY()));
     const Vec2 high = convertToNodeSpace(Vec2(target->rect.getMaxX(), target->rect.getMaxY()));
-    auto frame = [this](std::size_t first, Vec2 a, Vec2 b, float width) {
-        const float w = b.x - a.x, h = b.y - a.y;
-        const Rect sides[] = {Rect(a.x - width, a.y - width, w + 2 * width, width),  // bottom
-                              Rect(a.x - width, b.y, w + 2 * width, width),          // top
-                              Rect(a.x - width, a.y, width, h),                       // left
-                              Rect(b.x, a.y, width, h)};                              // right
-        for (std::size_t i = 0; i < 4; ++i) {
-            bars_[first + i]->setPosition(sides[i].origin);
-            bars_[first + i]->setContentSize(sides[i].size);
-        }
-    };
     // Kept on the screen: around a card at the edge the ring lies over the card's own edge.
     const felt::Size win = felt::Director::getInstance()->getWinSize();
     const float band = RING_WIDTH + RING_OUTLINE;
     const Vec2 a(std::max(low.x - RING_GAP, band), std::max(low.y - RING_GAP, band));
     const Vec2 b(std::min(high.x + RING_GAP, win.width - band), std::min(high.y + RING_GAP, win.height - band));
-    frame(4, a, b, RING_WIDTH);
+    placeFrameBars(bars_, 4, a, b, RING_WIDTH);
     const Vec2 width(RING_WIDTH, RING_WIDTH);
-    frame(0, a - width, b + width, RING_OUTLINE);
+    placeFrameBars(bars_, 0, a - width, b + width, RING_OUTLINE);
 }
 
 void KeyboardPlay::visit(felt::Renderer& renderer, const felt::Transform2D& parentTransform,
