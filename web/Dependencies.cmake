@@ -1,9 +1,9 @@
-# The libraries of the WebAssembly build: static builds of Debian's sources that scripts/web-deps
+# The libraries of the WebAssembly build: static builds of Debian's sources that scripts/deps web
 # installs into TAVOLIN8_WEB_DEPS (CMAKE_PREFIX_PATH and CMAKE_FIND_ROOT_PATH name it), shown to the
 # rest of the build under the names the native build uses (PkgConfig::SDL2, Threads::Threads).
-set(TAVOLIN8_WEB_DEPS "${CMAKE_BINARY_DIR}/deps/prefix" CACHE PATH "The prefix scripts/web-deps built")
+set(TAVOLIN8_WEB_DEPS "${CMAKE_BINARY_DIR}/deps/prefix" CACHE PATH "The prefix scripts/deps web built")
 if(NOT EXISTS "${TAVOLIN8_WEB_DEPS}/lib/libSDL2.a")
-  message(FATAL_ERROR "No web libraries in ${TAVOLIN8_WEB_DEPS}: run scripts/web-deps ${CMAKE_BINARY_DIR} first")
+  message(FATAL_ERROR "No web libraries in ${TAVOLIN8_WEB_DEPS}: run scripts/deps web ${CMAKE_BINARY_DIR} first")
 endif()
 list(PREPEND CMAKE_PREFIX_PATH "${TAVOLIN8_WEB_DEPS}")
 list(PREPEND CMAKE_FIND_ROOT_PATH "${TAVOLIN8_WEB_DEPS}")

@@ -1,4 +1,4 @@
-// felt::Audio (felt/audio/Audio.h) on SDL's audio device and SDL2_mixer, which is opened at run time.
+// felt::Audio (felt/audio/Audio.h) on SDL's audio device and SDL2_mixer.
 //
 // Threads: the game thread queues commands; the sound worker (one thread, started by the first
 // command and ended by the destructor) carries them out and is the only thread that calls SDL's
@@ -10,7 +10,6 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
-#include <dlfcn.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -18,7 +17,6 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <type_traits>
 
 #include "felt/base/Log.h"
 #include "felt/io/FileService.h"
@@ -40,61 +38,8 @@ int mixVolume(float unit) {
     return static_cast<int>(std::lround(clampUnit(unit) * MIX_MAX_VOLUME));
 }
 
-// SDL2_mixer, opened with the device: with its decoders it brings over a dozen shared objects
-// (FluidSynth, GLib, JACK, ...) that the start-up of the game need not wait for, and that a machine
-// without a sound card never maps. Loaded once and kept; no sound when it is not there. Worker only.
-struct Mixer {
-    int (*Init)(int) = nullptr;
-    void (*Quit)() = nullptr;
-    int (*OpenAudio)(int, Uint16, int, int) = nullptr;
-    void (*CloseAudio)() = nullptr;
-    int (*AllocateChannels)(int) = nullptr;
-    Mix_Chunk* (*LoadWAV_RW)(SDL_RWops*, int) = nullptr;
-    void (*FreeChunk)(Mix_Chunk*) = nullptr;
-    int (*HaltChannel)(int) = nullptr;
-    int (*Playing)(int) = nullptr;
-    int (*PlayChannelTimed)(int, Mix_Chunk*, int, int) = nullptr;
-    int (*Volume)(int, int) = nullptr;
-    void (*Pause)(int) = nullptr;
-    void (*Resume)(int) = nullptr;
-    void (*ChannelFinished)(void (*)(int)) = nullptr;
-
-    bool load() {
-        if (tried) return loaded;
-        tried = true;
-#ifdef __EMSCRIPTEN__
-        // The browser build has no shared libraries: SDL2_mixer is linked in.
-        Init = Mix_Init, Quit = Mix_Quit, OpenAudio = Mix_OpenAudio, CloseAudio = Mix_CloseAudio;
-        AllocateChannels = Mix_AllocateChannels, LoadWAV_RW = Mix_LoadWAV_RW, FreeChunk = Mix_FreeChunk;
-        HaltChannel = Mix_HaltChannel, Playing = Mix_Playing, PlayChannelTimed = Mix_PlayChannelTimed;
-        Volume = Mix_Volume, Pause = Mix_Pause, Resume = Mix_Resume, ChannelFinished = Mix_ChannelFinished;
-        loaded = true;
-#else
-        void* library = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-        if (!library) return false;
-        auto bind = [library](auto& function, const char* name) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
-            return function != nullptr;
-        };
-        loaded = bind(Init, "Mix_Init") && bind(Quit, "Mix_Quit") && bind(OpenAudio, "Mix_OpenAudio") &&
-                 bind(CloseAudio, "Mix_CloseAudio") && bind(AllocateChannels, "Mix_AllocateChannels") &&
-                 bind(LoadWAV_RW, "Mix_LoadWAV_RW") && bind(FreeChunk, "Mix_FreeChunk") &&
-                 bind(HaltChannel, "Mix_HaltChannel") && bind(Playing, "Mix_Playing") &&
-                 bind(PlayChannelTimed, "Mix_PlayChannelTimed") && bind(Volume, "Mix_Volume") &&
-                 bind(Pause, "Mix_Pause") && bind(Resume, "Mix_Resume") &&
-                 bind(ChannelFinished, "Mix_ChannelFinished");
-#endif
-        return loaded;
-    }
-
-    bool tried = false;
-    bool loaded = false;
-};
-
-Mixer mixer;
-
 // A driver that lists no device (ALSA without a card) may still open one that a configuration names;
-// asked directly, it answers at once, before any of the mixer's libraries are mapped.
+// asked directly, it answers at once, before the mixer starts.
 bool unlistedDeviceOpens() {
     SDL_AudioSpec wanted{};
     wanted.freq = MIX_DEFAULT_FREQUENCY;
@@ -122,16 +67,16 @@ struct Audio::Device {
     std::vector<Channel> channels = std::vector<Channel>(kChannels);
 
     ~Device() {
-        mixer.HaltChannel(-1);
-        for (auto& [name, chunk] : clips) mixer.FreeChunk(chunk);
-        mixer.CloseAudio();
-        mixer.Quit();
+        Mix_HaltChannel(-1);
+        for (auto& [name, chunk] : clips) Mix_FreeChunk(chunk);
+        Mix_CloseAudio();
+        Mix_Quit();
     }
 
     Mix_Chunk* clip(const std::string& name, const std::string& path) {
         auto it = clips.find(name);
         if (it != clips.end()) return it->second;
-        Mix_Chunk* chunk = mixer.LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1);
+        Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1);
         if (!chunk) {
             std::error_code ec;
             log::cannotLoad(path, std::filesystem::exists(path, ec) ? "not a sound clip" : "no such file");
@@ -366,38 +311,38 @@ void Audio::carryOut(const Command& command) {
                 if (it == device_->clips.end()) break;
                 for (int c = 0; c < kChannels; ++c)
                     if (device_->channels[c].chunk == it->second) {
-                        mixer.HaltChannel(c);
+                        Mix_HaltChannel(c);
                         device_->channels[c] = {};
                     }
-                mixer.FreeChunk(it->second);
+                Mix_FreeChunk(it->second);
                 device_->clips.erase(it);
             }
             break;
         case Kind::STOP:
             if (device_)
                 if (const int c = device_->channelOf(command.id); c >= 0) {
-                    mixer.HaltChannel(c);
+                    Mix_HaltChannel(c);
                     device_->channels[c] = {};
                 }
             break;
         case Kind::STOP_ALL:
             if (device_) {
-                mixer.HaltChannel(-1);
+                Mix_HaltChannel(-1);
                 std::fill(device_->channels.begin(), device_->channels.end(), Device::Channel{});
             }
             break;
         case Kind::PAUSE:
-            if (device_) mixer.Pause(-1);
+            if (device_) Mix_Pause(-1);
             break;
         case Kind::RESUME:
-            if (device_) mixer.Resume(-1);
+            if (device_) Mix_Resume(-1);
             break;
         case Kind::VOLUME:
             workerVolume_ = command.value;
             if (device_)
                 for (int c = 0; c < kChannels; ++c)
                     if (device_->channels[c].id != kInvalidId)
-                        mixer.Volume(c, mixVolume(device_->channels[c].gain * workerVolume_));
+                        Mix_Volume(c, mixVolume(device_->channels[c].gain * workerVolume_));
             break;
         case Kind::END: {
             closeDevice();
@@ -420,19 +365,19 @@ void Audio::playNow(const Command& command) {
         if (!live_.count(command.id)) return;
     }
     Mix_Chunk* chunk = ensureDevice() ? device_->clip(command.name, command.path) : nullptr;
-    const int c = chunk ? mixer.PlayChannelTimed(-1, chunk, command.loop ? -1 : 0, -1) : -1;
+    const int c = chunk ? Mix_PlayChannelTimed(-1, chunk, command.loop ? -1 : 0, -1) : -1;
     if (c < 0 || c >= kChannels) {
         forget();
         return;
     }
-    mixer.Volume(c, mixVolume(command.value * workerVolume_));
+    Mix_Volume(c, mixVolume(command.value * workerVolume_));
     device_->channels[c] = {command.id, command.value, chunk};
     {
         std::lock_guard<std::mutex> lock(mutex_);
         channelIds_[c] = command.id;
     }
     // A clip shorter than the time it took to note its channel has ended unreported.
-    if (!mixer.Playing(c)) {
+    if (!Mix_Playing(c)) {
         std::lock_guard<std::mutex> lock(mutex_);
         if (channelIds_[c] == command.id) {
             channelIds_[c] = kInvalidId;
@@ -469,17 +414,16 @@ bool Audio::ensureDevice() {
     }
     const char* driver = SDL_GetCurrentAudioDriver();
     if (SDL_GetNumAudioDevices(0) <= 0 && !unlistedDeviceOpens()) return failed();
-    if (!mixer.load()) return failed();
-    mixer.Init(MIX_INIT_OGG);
+    Mix_Init(MIX_INIT_OGG);
     // A driver with no sound card behind it sleeps one buffer per round and closing waits up to
     // three of them: a short buffer keeps a headless run's exit quick. A real device keeps 23 ms.
     const bool silent = driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "disk") == 0);
-    if (mixer.OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, silent ? 256 : 1024) != 0) {
-        mixer.Quit();
+    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, silent ? 256 : 1024) != 0) {
+        Mix_Quit();
         return failed();
     }
-    mixer.AllocateChannels(kChannels);
-    mixer.ChannelFinished(&Audio::channelFinished);
+    Mix_AllocateChannels(kChannels);
+    Mix_ChannelFinished(&Audio::channelFinished);
     device_ = std::make_unique<Device>();
     workerFailed_ = false;
     std::lock_guard<std::mutex> lock(mutex_);
@@ -489,7 +433,7 @@ bool Audio::ensureDevice() {
 
 void Audio::closeDevice() {
     if (device_) {
-        mixer.ChannelFinished(nullptr);
+        Mix_ChannelFinished(nullptr);
         device_.reset();
     }
     if (subsystemOpen_) SDL_QuitSubSystem(SDL_INIT_AUDIO);

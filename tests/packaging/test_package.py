@@ -76,7 +76,7 @@ def installs(build, out, source):
     check("Package: tavolin8" in fields, "package name: " + fields)
     check("Version: %s" % version in fields, "version %s: %s" % (version, fields))
     check("Section: games" in fields, "section: " + fields)
-    check("libsdl2-2.0-0" in fields, "the dependencies name SDL: " + fields)
+    check("libx11-6" in fields, "the dependencies name X11, which SDL opens for a window: " + fields)
 
     # The files.
     listing = run(["dpkg-deb", "-c", deb]).stdout
