@@ -27,6 +27,10 @@ void HeadlessView::stepFrames(int frames) {
     for (int i = 0; i < frames; ++i) director->drawFrame(kFrameSeconds);
 }
 
+void HeadlessView::draw() {
+    if (device_) drawScene(*device_, width_, height_);
+}
+
 Image HeadlessView::capture() {
     if (!device_) return {};
     return captureScene(*device_, width_, height_);

@@ -29,7 +29,9 @@ public:
 
     // Runs `frames` frames of the director, 1/60 s each.
     void stepFrames(int frames);
-    // Draws the running scene now and answers its pixels (width x height of the surface).
+    // Draws the running scene now into the surface, as a display would show it.
+    void draw();
+    // The same, and answers its pixels (width x height of the surface).
     Image capture();
     // Draws the running scene and writes it as a PNG; false when the file cannot be written.
     bool saveScreenshot(const std::string& path, std::string* why = nullptr);

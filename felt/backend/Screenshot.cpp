@@ -13,8 +13,7 @@
 
 namespace felt {
 
-Image captureScene(RenderDevice& device, int width, int height) {
-    Image image;
+void drawScene(RenderDevice& device, int width, int height) {
     Director* director = Director::getInstance();
     RenderDevice* previous = RenderDevice::current();
     RenderDevice::setCurrent(&device);
@@ -28,8 +27,13 @@ Image captureScene(RenderDevice& device, int width, int height) {
     renderer.begin(device, projection);
     if (Scene* scene = director->getRunningScene()) scene->visit(renderer, projection, 255);
     renderer.end();
-    device.readPixels(image);
     RenderDevice::setCurrent(previous ? previous : &device);
+}
+
+Image captureScene(RenderDevice& device, int width, int height) {
+    drawScene(device, width, height);
+    Image image;
+    device.readPixels(image);
     return image;
 }
 

@@ -15,7 +15,9 @@ namespace felt {
 class RenderDevice;
 
 // Draws the running scene into `device`'s output (`width` x `height` pixels, the design area
-// stretched over it) and reads it back.
+// stretched over it).
+void drawScene(RenderDevice& device, int width, int height);
+// The same, read back.
 Image captureScene(RenderDevice& device, int width, int height);
 // Pixels of a screenshot: the design area, one pixel a point.
 inline constexpr int kScreenshotWidth = 640, kScreenshotHeight = 960;

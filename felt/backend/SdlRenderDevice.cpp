@@ -520,6 +520,21 @@ void mergeBoxes(std::vector<Box>& boxes, std::size_t most) {
 
 }  // namespace
 
+void SdlRenderDevice::keepCached(std::size_t first) {
+    for (std::size_t i = cachedCalls_; i < first; ++i) {
+        Call c = frame_.calls[i];
+        const Vertex* v = frame_.vertices.data() + c.firstVertex;
+        const int* ix = frame_.indices.data() + c.firstIndex;
+        c.firstVertex = cached_.vertices.size();
+        c.firstIndex = cached_.indices.size();
+        cached_.vertices.insert(cached_.vertices.end(), v, v + c.vertexCount);
+        cached_.indices.insert(cached_.indices.end(), ix, ix + c.indexCount);
+        cached_.calls.push_back(c);
+    }
+    cachedCalls_ = first;
+    cacheValid_ = true;
+}
+
 bool SdlRenderDevice::drawPart(int width, int height) {
     const Frame& now = frame_;
     const Frame& before = shown_;
@@ -651,9 +666,10 @@ bool SdlRenderDevice::drawPart(int width, int height) {
     if (areaOf(span) * 100 > outputArea * kMostScratchPercent) return false;
 
     // 3. The cache holds the draws before the first change under a part of the output that takes in
-    //    the changed part. Kept while those draws and that part stay; otherwise they are drawn whole
-    //    into an output-sized texture that lives only for this, and the part is copied out of it (a
-    //    whole output kept for a label would cost a window's pixels: 10 MB at 2x).
+    //    the changed part. Kept while those draws and that part stay; otherwise this frame is drawn
+    //    whole, and the cache is read from the output on the way, once the draws before the first
+    //    change are on it: the pixels of a whole redraw, without a texture of the output's size (a
+    //    window's pixels, 10 MB at 2x, made and freed at every move of a card).
     Box dirtySpan = boxes.front();
     for (const Box& b : boxes) dirtySpan = unionOf(dirtySpan, b);
     const auto within = [](const Box& inner, const auto& outer) {
@@ -674,50 +690,43 @@ bool SdlRenderDevice::drawPart(int width, int height) {
     }
     if (!reusable) {
         cacheValid_ = false;
-        if (cache_) SDL_DestroyTexture(sdlTexture(cache_));
-        cache_ = nullptr;
-        SDL_Texture* whole = SDL_CreateTexture(r, outputFormat_, SDL_TEXTUREACCESS_TARGET, width, height);
-        if (!whole) return false;
-        SDL_SetRenderTarget(r, whole);
-        const Color4B c = now.clearColor;
-        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
-        SDL_RenderClear(r);
-        replay(now, 0, first);
         // With a margin: the next changes nearby (the clock's next digit, a glyph of another width)
         // find their part in it too.
         const int margin = kCacheMargin;
         dirtySpan = {std::max(dirtySpan.x0 - margin, 0), std::max(dirtySpan.y0 - margin, 0),
                      std::min(dirtySpan.x1 + margin, width), std::min(dirtySpan.y1 + margin, height)};
         const SDL_Rect part{dirtySpan.x0, dirtySpan.y0, dirtySpan.x1 - dirtySpan.x0, dirtySpan.y1 - dirtySpan.y0};
-        cache_ = SDL_CreateTexture(r, outputFormat_, SDL_TEXTUREACCESS_TARGET, part.w, part.h);
-        if (cache_) {
-            SDL_SetRenderTarget(r, sdlTexture(cache_));
-            SDL_SetTextureBlendMode(whole, SDL_BLENDMODE_NONE);
-            const SDL_Rect to{0, 0, part.w, part.h};
-            SDL_RenderCopy(r, whole, &part, &to);
+        if (cache_ && (cacheBox_.x1 - cacheBox_.x0 != part.w || cacheBox_.y1 - cacheBox_.y0 != part.h)) {
+            SDL_DestroyTexture(sdlTexture(cache_));
+            cache_ = nullptr;
         }
-        SDL_DestroyTexture(whole);
-        if (!cache_) {
-            SDL_SetRenderTarget(r, nullptr);
-            return false;
+        if (!cache_) cache_ = SDL_CreateTexture(r, outputFormat_, SDL_TEXTUREACCESS_STREAMING, part.w, part.h);
+        SDL_SetRenderTarget(r, nullptr);
+        const Color4B c = now.clearColor;
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
+        SDL_RenderClear(r);
+        replay(now, 0, first);
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (cache_ && SDL_LockTexture(sdlTexture(cache_), nullptr, &pixels, &pitch) == 0) {
+            cacheValid_ = SDL_RenderReadPixels(r, &part, outputFormat_, pixels, pitch) == 0;
+            SDL_UnlockTexture(sdlTexture(cache_));
         }
-        cacheBox_ = {dirtySpan.x0, dirtySpan.y0, dirtySpan.x1, dirtySpan.y1};
+        replay(now, first, now.calls.size());
+        shownRects_.clear();
+        for (const Box& d : boxes)
+            shownRects_.insert(shownRects_.end(), {d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0});
+        toShow_ = Show::PART;
+        lastDrawnArea_ = outputArea;
         cached_.reset();
         cachedCalls_ = 0;
+        if (!cacheValid_) return true;
+        cacheBox_ = {dirtySpan.x0, dirtySpan.y0, dirtySpan.x1, dirtySpan.y1};
+        keepCached(first);
+        return true;
     }
-    for (std::size_t i = cachedCalls_; i < first; ++i) {
-        Call c = now.calls[i];
-        const Vertex* v = now.vertices.data() + c.firstVertex;
-        const int* ix = now.indices.data() + c.firstIndex;
-        c.firstVertex = cached_.vertices.size();
-        c.firstIndex = cached_.indices.size();
-        cached_.vertices.insert(cached_.vertices.end(), v, v + c.vertexCount);
-        cached_.indices.insert(cached_.indices.end(), ix, ix + c.indexCount);
-        cached_.calls.push_back(c);
-    }
-    cachedCalls_ = first;
-    cacheValid_ = true;
+    keepCached(first);
 
     // 4. The scratch: the cache under the changed part, and over it the later draws that touch that
     //    part, each whole. It spans them all, moved by whole pixels (which draws the same pixels);

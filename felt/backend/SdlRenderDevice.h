@@ -101,6 +101,8 @@ private:
     // The frame kept, drawn into the output whole or in part; present() shows what was drawn.
     void drawKept();
     bool drawPart(int width, int height);
+    // The cache holds the draws [0, first) of this frame (those it lacks are added).
+    void keepCached(std::size_t first);
     void dropCaches();
     // Destroys the cache and the scratch (they are made again when needed).
     void releasePartTextures();

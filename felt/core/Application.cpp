@@ -162,7 +162,7 @@ int Application::runHeadless(const RunOptions& options) {
     int code = 0;
     // The last frame is drawn as a display would show it, written out when a screenshot is asked.
     if (options.screenshot.empty()) {
-        if (frame > 0) view->capture();
+        if (frame > 0) view->draw();
     } else if (std::string why; !view->saveScreenshot(options.screenshot, &why)) {
         log::write(log::Priority::ERROR, "felt",
                    why.empty() ? "cannot write the screenshot " + options.screenshot : why);

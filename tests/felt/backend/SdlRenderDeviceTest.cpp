@@ -160,18 +160,21 @@ TEST_F(PartialRedraws, GiveThePixelsOfAWholeRedrawAndDrawOnlyWhatChanged) {
     expectSame(quads, "nothing changed");
     EXPECT_EQ(partial_->getLastDrawnArea(), 0);
 
-    // The clock's label: one glyph changes, then another, many times (the cache of the draws under
-    // it serves every tick after the first).
+    // The clock's label: one glyph changes, then another, many times. The first tick draws the
+    // frame whole and reads the cache of the draws under the label on the way; it serves every
+    // tick after.
     for (int tick = 0; tick < 12; ++tick) {
         quads[2 + tick % 5].uv = Rect(0.05f * tick, 0.3f, 0.19f, 0.5f);
         expectSame(quads, "a label's glyph");
+        if (tick == 0) continue;
         EXPECT_GT(partial_->getLastDrawnArea(), 0);
         EXPECT_LT(partial_->getLastDrawnArea(), 2000);
     }
 
     // Cards moving across others, turned ones among them, over the edges of the output: a card
-    // at a time (drawn in part), an added glow moving, and several far apart at once (which may
-    // span most of the output and be drawn whole).
+    // at a time, an added glow moving, and several far apart at once. Each frame is drawn in part
+    // where the cache holds what lies under the change, and otherwise whole (reading the cache
+    // anew on the way): a different card each time here.
     std::uniform_real_distribution<float> step(-30, 30);
     for (int frame = 0; frame < 44; ++frame) {
         const bool several = frame % 4 == 3, glow = frame % 4 == 1;
@@ -183,9 +186,13 @@ TEST_F(PartialRedraws, GiveThePixelsOfAWholeRedrawAndDrawOnlyWhatChanged) {
             if (frame % 5 == 0) card.angle += 0.05f;
         }
         expectSame(quads, several ? "several cards moving" : glow ? "the glow moving" : "a card moving");
-        if (!several) {
-            EXPECT_LT(partial_->getLastDrawnArea(), whole / 3);
-        }
+    }
+    // The same card moving on: in part.
+    for (int frame = 0; frame < 6; ++frame) {
+        quads[9].x += 4;
+        quads[9].y -= 3;
+        expectSame(quads, "one card moving on");
+        if (frame > 0) EXPECT_LT(partial_->getLastDrawnArea(), whole / 3) << "frame " << frame;
     }
 
     // A card fading out, then gone; the label's texture changed in place; a new card on top.
@@ -224,10 +231,14 @@ TEST_F(PartialRedraws, GiveThePixelsOfAWholeRedrawAndDrawOnlyWhatChanged) {
     expectSame(quads, "the background moved");
     EXPECT_EQ(partial_->getLastDrawnArea(), whole);
     quads.back().x += 5;
-    expectSame(quads, "the top card on the new background");
+    expectSame(quads, "the top card on the new background");  // drawn whole, reading the cache
+    quads.back().x += 5;
+    expectSame(quads, "the top card again");
     EXPECT_LT(partial_->getLastDrawnArea(), whole);
     quads[12].x += 5;
     expectSame(quads, "a card on the new background");
+    quads[12].x += 5;
+    expectSame(quads, "that card again");
     EXPECT_LT(partial_->getLastDrawnArea(), whole);
     quads[3].uv = Rect(0.5f, 0.3f, 0.19f, 0.5f);
     expectSame(quads, "the label on the new background");
