@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <chrono>
@@ -214,6 +215,29 @@ TEST_F(AudioTest, PreloadsOnTheWorkerFinishBeforeTheNextCall) {
     audio.end();
     audio.finishPendingWork();
     unsetenv("SDL_DISKAUDIOFILE");
+}
+
+// Where no PulseAudio server can be (no socket, no address given), the drivers SDL tries by itself
+// go on without it: libpulse and the libraries it brings are never mapped.
+TEST_F(AudioTest, NoPulseAudioLibrariesWithoutItsServer) {
+    for (const char* system : {"/run/pulse/native", "/var/run/pulse/native"})
+        if (fs::exists(system)) GTEST_SKIP() << "a system-wide PulseAudio server is here";
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("PULSE_SERVER");
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string savedRuntime = runtime ? runtime : "";
+    setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);  // no pulse/native in it
+    Audio& audio = Audio::shared();
+    audio.preload(tone_);
+    audio.play(tone_);
+    audio.finishPendingWork();
+    std::ifstream maps("/proc/self/maps");
+    const std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(mapped.find("libpulse"), std::string::npos);
+    if (savedRuntime.empty())
+        unsetenv("XDG_RUNTIME_DIR");
+    else
+        setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
 }
 
 TEST_F(AudioTest, TheGamesSoundsDecode) {
