@@ -147,16 +147,23 @@ void SdlRenderDevice::dropCaches() {
 }
 
 RenderDevice::TextureHandle SdlRenderDevice::createTexture(const Image& image) {
-    if (image.empty()) return nullptr;
+    void* texture = createEmptyTexture(image.width, image.height);
+    if (!texture) return nullptr;
+    SDL_UpdateTexture(sdlTexture(texture), nullptr, image.pixels.data(), image.width * 4);
+    textures_[texture].opaque = opaquePixels(image);
+    return texture;
+}
+
+RenderDevice::TextureHandle SdlRenderDevice::createEmptyTexture(int width, int height) {
+    if (width <= 0 || height <= 0) return nullptr;
     SDL_Texture* texture = SDL_CreateTexture(sdlRenderer(renderer_), SDL_PIXELFORMAT_ABGR8888,
-                                             SDL_TEXTUREACCESS_STATIC, image.width, image.height);
+                                             SDL_TEXTUREACCESS_STATIC, width, height);
     if (!texture) {
         log::warning("felt", std::string("texture: ") + SDL_GetError());
         return nullptr;
     }
-    SDL_UpdateTexture(texture, nullptr, image.pixels.data(), image.width * 4);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    textures_[texture] = {nextSerial_++, 0, opaquePixels(image)};
+    textures_[texture] = {nextSerial_++, 0, false};
     return texture;
 }
 

@@ -33,6 +33,7 @@ public:
     ~SdlRenderDevice() override;
 
     TextureHandle createTexture(const Image& image) override;
+    TextureHandle createEmptyTexture(int width, int height) override;
     TextureHandle createTargetTexture(int width, int height) override;
     void updateTexture(TextureHandle texture, const Image& image) override;
     void destroyTexture(TextureHandle texture) override;

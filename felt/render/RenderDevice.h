@@ -35,6 +35,9 @@ public:
 
     // A static texture holding `image`, or null when the device cannot make one.
     virtual TextureHandle createTexture(const Image& image) = 0;
+    // A static texture of width x height whose pixels come later (updateTexture), or null when the
+    // device makes its textures from pixels only: its memory is made now rather than at the upload.
+    virtual TextureHandle createEmptyTexture(int, int) { return nullptr; }
     // A texture that can be drawn into (setTarget), cleared to transparent.
     virtual TextureHandle createTargetTexture(int width, int height) = 0;
     // Replaces the whole content of a static texture; `image` has the texture's size.

@@ -166,6 +166,17 @@ RenderDevice::TextureHandle Texture::handleFor(RenderDevice& device) {
     return handle_;
 }
 
+void Texture::prepareHandle(RenderDevice& device) {
+    if (handle_ || image_.empty()) return;
+    handle_ = device.createEmptyTexture(image_.width, image_.height);
+    if (!handle_) return;
+    handleGeneration_ = device.getGeneration();
+    handleWidth_ = image_.width;
+    handleHeight_ = image_.height;
+    handleSmooth_ = false;
+    changed_ = true;
+}
+
 void Texture::dropHandle() {
     if (!handle_) return;
     if (RenderDevice* owner = RenderDevice::fromGeneration(handleGeneration_)) owner->destroyTexture(handle_);

@@ -95,6 +95,10 @@ public:
     // The device's handle for this texture, uploading first when needed; null when the device
     // cannot make it.
     RenderDevice::TextureHandle handleFor(RenderDevice& device);
+    // Makes the device's texture now, its pixels to follow at the first draw: the texture cache's
+    // textures take the device's memory while their files decode, not after. Nothing when the device
+    // cannot.
+    void prepareHandle(RenderDevice& device);
     // The pixels changed since the last upload (a glyph page that grew during this frame's draw).
     bool needsUpload() const { return changed_; }
     // Pixels that can be made again at the texture's size: the texture lets go of them once the

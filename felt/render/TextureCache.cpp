@@ -146,6 +146,8 @@ Texture* TextureCache::addImage(const std::string& path) {
         log::cannotLoad(full, std::filesystem::exists(full, ec) ? why : "no such file");
         return nullptr;
     }
+    // The device's memory is made while the pixels decode (it is a good part of an upload's time).
+    if (RenderDevice* device = RenderDevice::current()) texture->prepareHandle(*device);
     textures_[full] = {texture, ++asked_, frameNow()};
     return texture;
 }
