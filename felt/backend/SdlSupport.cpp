@@ -18,30 +18,6 @@ namespace {
 
 std::mutex initMutex;
 
-// SDL asks D-Bus for the session bus as it starts (screen saver, input methods). Without one (no
-// address in the environment, no socket in the runtime folder) libdbus starts dbus-launch to look
-// for one on the X display: a fork and an exec of several milliseconds that finds nothing. For that
-// moment the environment names a bus that cannot be there; programs the game starts later see the
-// environment it was given. The game thread only, before the workers that read the environment.
-class NoSessionBusSearch {
-public:
-    NoSessionBusSearch() {
-        const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-        if (address && *address) return;
-        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        if (runtime && *runtime && ::access((std::string(runtime) + "/bus").c_str(), F_OK) == 0) return;
-        set_ = ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null/no-session-bus", 1) == 0;
-    }
-    ~NoSessionBusSearch() {
-        if (set_) ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    }
-    NoSessionBusSearch(const NoSessionBusSearch&) = delete;
-    NoSessionBusSearch& operator=(const NoSessionBusSearch&) = delete;
-
-private:
-    bool set_ = false;
-};
-
 }  // namespace
 
 bool initCore() {
@@ -50,7 +26,6 @@ bool initCore() {
         SDL_SetMainReady();
         // SIGINT and SIGTERM are felt's (TerminationSignals): SDL must not turn them into its quit event.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        const NoSessionBusSearch noSearch;
         if (SDL_Init(0) != 0) {
             log::warning("felt", std::string("SDL_Init: ") + SDL_GetError());
             return false;
@@ -64,7 +39,6 @@ bool initVideo(std::string* why) {
     if (!initCore()) return false;
     std::lock_guard<std::mutex> lock(initMutex);
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
-    const NoSessionBusSearch noSearch;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         const std::string reason = std::string("no display: ") + SDL_GetError();
         if (why)
