@@ -35,21 +35,6 @@ bool initCore() {
     return ok;
 }
 
-bool initVideo(std::string* why) {
-    if (!initCore()) return false;
-    std::lock_guard<std::mutex> lock(initMutex);
-    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        const std::string reason = std::string("no display: ") + SDL_GetError();
-        if (why)
-            *why = reason;
-        else
-            log::warning("felt", reason);
-        return false;
-    }
-    return true;
-}
-
 namespace {
 
 // Drivers that make windows nobody sees.
@@ -83,6 +68,36 @@ int onDisplayLost(void*) {
 }
 
 }  // namespace
+
+bool initVideo(std::string* why) {
+    if (!initCore()) return false;
+    std::lock_guard<std::mutex> lock(initMutex);
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        const std::string reason = std::string("no display: ") + SDL_GetError();
+        if (why)
+            *why = reason;
+        else
+            log::warning("felt", reason);
+        return false;
+    }
+    // An X server that has only just started may turn the first connection away (seen under load,
+    // one start in a few dozen): SDL then falls back to a driver that shows nothing. With an X
+    // display named and no driver asked for, X11 is asked once more; a second refusal stands.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* display = std::getenv("DISPLAY");
+    if (driver && showsNothing(driver) && !askedFor(driver) && display && *display) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        const bool x11 = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        if (!x11 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            if (why) *why = std::string("no display: ") + SDL_GetError();
+            return false;
+        }
+    }
+    return true;
+}
 
 std::string displayProblem() {
     std::string why;
