@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <string>
 
+#include "felt/backend/SdlSupport.h"
 #include "felt/base/Log.h"
 #include "felt/io/FileService.h"
 
@@ -39,38 +40,6 @@ float clampUnit(float v) {
 int mixVolume(float unit) {
     return static_cast<int>(std::lround(clampUnit(unit) * MIX_MAX_VOLUME));
 }
-
-#ifndef __EMSCRIPTEN__
-// PulseAudio's clients (PipeWire's pulse server's too) reach the server through its socket, or at an
-// address they are given. Where neither is, trying PulseAudio only maps libpulse and the score of
-// libraries it brings, for good (2 MB), to find that out.
-bool pulseServerCanBeThere() {
-    if (const char* server = std::getenv("PULSE_SERVER"); server && *server) return true;
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const std::string user =
-        runtime && *runtime ? std::string(runtime) : "/run/user/" + std::to_string(static_cast<long>(getuid()));
-    std::error_code ec;
-    for (const std::string& socket : {user + "/pulse/native", std::string("/run/pulse/native"),
-                                      std::string("/var/run/pulse/native")})
-        if (std::filesystem::exists(socket, ec)) return true;
-    return false;
-}
-
-// The drivers SDL tries by itself, but PulseAudio where its server cannot be; nothing to change when
-// a driver is asked for.
-void skipAbsentPulseServer() {
-    if (const char* asked = std::getenv("SDL_AUDIODRIVER"); asked && *asked) return;
-    if (pulseServerCanBeThere()) return;
-    std::string drivers;
-    for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
-        const std::string name = SDL_GetAudioDriver(i);
-        // The disk and dummy drivers are only ever taken when asked for by name.
-        if (name == "pulseaudio" || name == "disk" || name == "dummy") continue;
-        drivers += (drivers.empty() ? "" : ",") + name;
-    }
-    if (!drivers.empty()) SDL_SetHint(SDL_HINT_AUDIODRIVER, drivers.c_str());
-}
-#endif
 
 // A driver that lists no device (ALSA without a card) may still open one that a configuration names;
 // asked directly, it answers at once, before the mixer starts.
@@ -443,9 +412,10 @@ bool Audio::ensureDevice() {
         return false;
     };
     if (!subsystemOpen_) {
-#ifndef __EMSCRIPTEN__
-        skipAbsentPulseServer();
-#endif
+        // Where no PulseAudio server can be, trying it would map libpulse and the score of libraries
+        // it brings, for good (2 MB), to find that out.
+        if (const std::string drivers = sdl::audioDriverChoice(); !drivers.empty())
+            SDL_SetHint(SDL_HINT_AUDIODRIVER, drivers.c_str());
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return failed();
         subsystemOpen_ = true;
     }

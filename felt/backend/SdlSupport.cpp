@@ -8,7 +8,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
+#include <string>
 
 #include "felt/base/Log.h"
 
@@ -119,6 +121,43 @@ void handleDisplayLoss() {
     using SetHandler = Handler (*)(Handler);
     if (auto set = reinterpret_cast<SetHandler>(::dlsym(x11, "XSetIOErrorHandler"))) set(onDisplayLost);
     // The handle stays open: the handler must outlive every use of the library.
+}
+
+#ifndef __EMSCRIPTEN__
+namespace {
+
+// PulseAudio's clients (PipeWire's pulse server's too) reach the server through its socket, or at an
+// address they are given.
+bool pulseServerCanBeThere() {
+    if (const char* server = std::getenv("PULSE_SERVER"); server && *server) return true;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string user =
+        runtime && *runtime ? std::string(runtime) : "/run/user/" + std::to_string(static_cast<long>(::getuid()));
+    std::error_code ec;
+    for (const std::string& socket : {user + "/pulse/native", std::string("/run/pulse/native"),
+                                      std::string("/var/run/pulse/native")})
+        if (std::filesystem::exists(socket, ec)) return true;
+    return false;
+}
+
+}  // namespace
+#endif
+
+std::string audioDriverChoice() {
+#ifdef __EMSCRIPTEN__
+    return {};  // the browser's own driver alone
+#else
+    if (const char* asked = std::getenv("SDL_AUDIODRIVER"); asked && *asked) return {};
+    if (pulseServerCanBeThere()) return {};
+    std::string drivers;
+    for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
+        const std::string name = SDL_GetAudioDriver(i);
+        // The disk and dummy drivers are only ever taken when asked for by name.
+        if (name == "pulseaudio" || name == "disk" || name == "dummy") continue;
+        drivers += (drivers.empty() ? "" : ",") + name;
+    }
+    return drivers;
+#endif
 }
 
 bool initImage() {

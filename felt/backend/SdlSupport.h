@@ -20,6 +20,10 @@ std::string displayProblem();
 // game's files are as its last save left them (it saves at every rest). Only for SDL's x11 driver;
 // the game thread, after the window exists.
 void handleDisplayLoss();
+// The audio drivers for SDL to try (its SDL_HINT_AUDIODRIVER), when SDL_AUDIODRIVER names none: every
+// driver SDL would pick by itself but PulseAudio where no PulseAudio server can be (no PULSE_SERVER,
+// no pulse/native socket in the runtime folder or the system one). Empty: SDL's own choice stands.
+std::string audioDriverChoice();
 // SDL2_image (PNG, JPEG).
 bool initImage();
 

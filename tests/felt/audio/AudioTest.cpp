@@ -1,5 +1,6 @@
 #include "felt/audio/Audio.h"
 
+#include "felt/backend/SdlSupport.h"
 #include "felt/io/FileService.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <chrono>
@@ -217,23 +217,45 @@ TEST_F(AudioTest, PreloadsOnTheWorkerFinishBeforeTheNextCall) {
     unsetenv("SDL_DISKAUDIOFILE");
 }
 
-// Where no PulseAudio server can be (no socket, no address given), the drivers SDL tries by itself
-// go on without it: libpulse and the libraries it brings are never mapped.
-TEST_F(AudioTest, NoPulseAudioLibrariesWithoutItsServer) {
+// Where no PulseAudio server can be (no socket, no address given), SDL is to try every driver it
+// would pick by itself but PulseAudio (trying it maps libpulse and its score of libraries for good);
+// otherwise, and when a driver is asked for, SDL's own choice stands.
+TEST_F(AudioTest, PulseAudioIsLeftOutWhereItsServerCannotBe) {
     for (const char* system : {"/run/pulse/native", "/var/run/pulse/native"})
         if (fs::exists(system)) GTEST_SKIP() << "a system-wide PulseAudio server is here";
-    unsetenv("SDL_AUDIODRIVER");
-    unsetenv("PULSE_SERVER");
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     const std::string savedRuntime = runtime ? runtime : "";
-    setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);  // no pulse/native in it
-    Audio& audio = Audio::shared();
-    audio.preload(tone_);
-    audio.play(tone_);
-    audio.finishPendingWork();
-    std::ifstream maps("/proc/self/maps");
-    const std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(mapped.find("libpulse"), std::string::npos);
+    const fs::path socket = dir_ / "pulse" / "native";
+    struct Case {
+        const char* what;
+        const char* driver;  // SDL_AUDIODRIVER, or null
+        const char* server;  // PULSE_SERVER, or null
+        bool socket;
+        bool leftOut;
+    };
+    for (const Case& c : {Case{"no server anywhere", nullptr, nullptr, false, true},
+                          Case{"its socket in the runtime folder", nullptr, nullptr, true, false},
+                          Case{"an address given", nullptr, "tcp:192.0.2.1", false, false},
+                          Case{"a driver asked for", "alsa", nullptr, false, false}}) {
+        SCOPED_TRACE(c.what);
+        c.driver ? setenv("SDL_AUDIODRIVER", c.driver, 1) : unsetenv("SDL_AUDIODRIVER");
+        c.server ? setenv("PULSE_SERVER", c.server, 1) : unsetenv("PULSE_SERVER");
+        setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
+        fs::remove_all(dir_ / "pulse");
+        if (c.socket) {
+            fs::create_directories(socket.parent_path());
+            std::ofstream(socket) << "";
+        }
+        const std::string drivers = felt::sdl::audioDriverChoice();
+        if (!c.leftOut) {
+            EXPECT_EQ(drivers, "");
+            continue;
+        }
+        EXPECT_EQ(drivers.find("pulseaudio"), std::string::npos) << drivers;
+        EXPECT_EQ(drivers.find("dummy"), std::string::npos) << drivers;
+        EXPECT_NE(drivers.find("alsa"), std::string::npos) << drivers;
+    }
+    unsetenv("PULSE_SERVER");
     if (savedRuntime.empty())
         unsetenv("XDG_RUNTIME_DIR");
     else
