@@ -18,6 +18,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/support/SolverDeals.h"
 #include "cards/Card.h"
 #include "solver/Solver.h"
 
@@ -31,20 +32,12 @@ double threadCpuMicros() {
     return now.tv_sec * 1e6 + now.tv_nsec / 1e3;
 }
 
-std::vector<Card> shuffledDeal(std::uint32_t seed) {
-    std::vector<Card> deal;
-    for (int suit = Card::CLUBS; suit <= Card::SPADES; ++suit)
-        for (int number = 1; number <= 13; ++number) deal.emplace_back(number, static_cast<Card::Type>(suit));
-    std::mt19937 rng(seed);
-    std::shuffle(deal.begin(), deal.end(), rng);
-    return deal;
-}
 
 void SolveDeal(benchmark::State& state) {
     // Dealt beforehand: pausing the clock for every deal would cost more than most solves.
     std::vector<solver::Position> positions;
     for (std::uint32_t seed = 1; seed <= 4096; ++seed)
-        positions.push_back(*solver::Position::fromDeal(shuffledDeal(seed)));
+        positions.push_back(*solver::Position::fromDeal(benchsupport::shuffledDeal(seed)));
     std::size_t next = 0;
     std::uint64_t won = 0, deals = 0;
     for (auto _ : state) {
@@ -59,8 +52,7 @@ void SolveDeal(benchmark::State& state) {
 BENCHMARK(SolveDeal)->Name("Solve/Deal")->Unit(benchmark::kMicrosecond);
 
 void SolveSweep(benchmark::State& state) {
-    const char* env = std::getenv("TAVOLIN8_SOLVER_DEALS");
-    const int deals = env ? std::max(1, std::atoi(env)) : 5000;
+    const int deals = benchsupport::solverDealCount();
     for (auto _ : state) {
         std::vector<double> micros, cpuMicros;  // wall-clock and this thread's CPU time of each solve
         micros.reserve(deals);
@@ -70,7 +62,7 @@ void SolveSweep(benchmark::State& state) {
         int slowest = 0;  // the seed of the longest solve
         for (int i = 0; i < deals; ++i) {
             const solver::Position position =
-                *solver::Position::fromDeal(shuffledDeal(static_cast<std::uint32_t>(i + 1)));
+                *solver::Position::fromDeal(benchsupport::shuffledDeal(static_cast<std::uint32_t>(i + 1)));
             const auto begin = std::chrono::steady_clock::now();
             const double cpuBegin = threadCpuMicros();
             const solver::Result result = solver::solve(position);

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/SolverDeals.h"
 #include "cards/Card.h"
 #include "felt/core/Director.h"
 #include "history/History.h"
@@ -29,20 +30,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The deals of bench_solver.
-std::vector<Card> shuffledDeal(std::uint32_t seed) {
-    std::vector<Card> deal;
-    for (int suit = Card::CLUBS; suit <= Card::SPADES; ++suit)
-        for (int number = 1; number <= 13; ++number) deal.emplace_back(number, static_cast<Card::Type>(suit));
-    std::mt19937 rng(seed);
-    std::shuffle(deal.begin(), deal.end(), rng);
-    return deal;
-}
 
-int dealCount() {
-    const char* env = std::getenv("TAVOLIN8_SOLVER_DEALS");
-    return env ? std::max(1, std::atoi(env)) : 5000;
-}
 
 // The table the advisor reads: one position at rest.
 class Table final : public solver::TableView {
@@ -92,7 +80,7 @@ void turnUntil(felt::Director& director, const solver::WinningHint& hint, Done d
 }
 
 void HintCold(benchmark::State& state) {
-    const int deals = dealCount();
+    const int deals = benchsupport::solverDealCount();
     felt::Director::destroyInstance();
     felt::Director& director = *felt::Director::getInstance();
     for (auto _ : state) {
@@ -101,7 +89,7 @@ void HintCold(benchmark::State& state) {
         int winning = 0;
         for (int i = 0; i < deals; ++i) {
             Table table;
-            table.position = *solver::Position::fromDeal(shuffledDeal(static_cast<std::uint32_t>(i + 1)));
+            table.position = *solver::Position::fromDeal(benchsupport::shuffledDeal(static_cast<std::uint32_t>(i + 1)));
             solver::WinningHint hint(table);
             std::optional<solver::HintAnswer> answer;
             const Clock::time_point begin = Clock::now();
@@ -119,7 +107,7 @@ void HintCold(benchmark::State& state) {
 BENCHMARK(HintCold)->Name("Hint/Cold")->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void HintWarm(benchmark::State& state) {
-    const int deals = dealCount();
+    const int deals = benchsupport::solverDealCount();
     felt::Director::destroyInstance();
     felt::Director& director = *felt::Director::getInstance();
     for (auto _ : state) {
@@ -128,7 +116,7 @@ void HintWarm(benchmark::State& state) {
         lineEnd.micros.reserve(deals);
         for (int i = 0; i < deals; ++i) {
             Table table;
-            table.position = *solver::Position::fromDeal(shuffledDeal(static_cast<std::uint32_t>(i + 1)));
+            table.position = *solver::Position::fromDeal(benchsupport::shuffledDeal(static_cast<std::uint32_t>(i + 1)));
             solver::WinningHint hint(table);
             hint.positionChanged();  // the table came to rest: the search starts
             turnUntil(director, hint, [&] { return !hint.isBusy(); });

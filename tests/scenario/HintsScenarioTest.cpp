@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "desktop/automation/DealFile.h"
+#include "tests/support/PackDeal.h"
 #include "solver/Position.h"
 #include "solver/Solver.h"
 #include "tests/scenario/ProgramFixture.h"
@@ -29,9 +30,7 @@ using scenariotest::Outcome;
 
 // The pack shuffled by `seed`: the pyramid first, then the stock.
 std::vector<Card> seededDeal(std::uint32_t seed) {
-    std::vector<Card> deal;
-    for (int suit = Card::CLUBS; suit <= Card::SPADES; ++suit)
-        for (int number = 1; number <= 13; ++number) deal.emplace_back(number, static_cast<Card::Type>(suit));
+    std::vector<Card> deal = testsupport::pack();
     std::mt19937 rng(seed);
     std::shuffle(deal.begin(), deal.end(), rng);
     return deal;
